@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QTableWidgetItem;
+
+namespace Ui {
+class WidgetForm;
+}
+
+// The main window: workbook lists of both modes, the find/replace table with its text view,
+// the match option and the run control.
+class Widget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Widget(QWidget *parent = nullptr);
+    ~Widget() override;
+
+    // Switches the find/replace area to its table view, writing the text view's lines into
+    // the table when the text view was current. False when that sync was refused because
+    // the two texts have different line counts (the view is then back on the text view).
+    bool switchToTableView();
+
+private slots:
+    void on_tableWidget_key_itemChanged(QTableWidgetItem *item);
+    void on_pushButton_key_Clear_clicked();
+    void on_pushButton_key_Remove_clicked();
+    void on_tabWidget_2_currentChanged(int index);
+    void on_radioButton_key_toggled(bool checked);
+
+private:
+    void restoreChoices();
+    void saveChoices();
+    void configureTables();
+    void syncTableToText();
+    void syncTextToTable();
+    void warn(const QString &title, const QString &text);
+
+    Ui::WidgetForm *ui;
+    QStringList pathList1;
+    QStringList pathList2;
+    int jobCount = 0;
+    int doneCount = 0;
+    bool tabSyncOk = true;
+    bool tableSyncRefused = false;
+};

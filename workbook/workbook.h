@@ -1,0 +1,88 @@
+#pragma once
+
+#include "error.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace wb {
+
+// Rows and columns count from 1, as in A1 references. An empty range (a chart sheet) has
+// bottom < top.
+struct CellRange
+{
+    int top = 1;
+    int left = 1;
+    int bottom = 1;
+    int right = 1;
+
+    bool isEmpty() const { return bottom < top || right < left; }
+    int rowCount() const { return isEmpty() ? 0 : bottom - top + 1; }
+    int columnCount() const { return isEmpty() ? 0 : right - left + 1; }
+    bool contains(int row, int column) const
+    {
+        return row >= top && row <= bottom && column >= left && column <= right;
+    }
+};
+
+enum class SheetKind { Worksheet, Chartsheet, Other };
+
+inline constexpr int kMaxRows = 1048576;
+inline constexpr int kMaxColumns = 16384;
+
+// One workbook file, whatever its format. Sheets count from 0 in workbook order.
+// Every operation may throw wb::Error; setCellText/setCellFormula throw wb::WriteRefused for a
+// write the workbook forbids.
+class Workbook
+{
+public:
+    // Chooses the format by the file's first bytes, never by its extension.
+    static std::unique_ptr<Workbook> open(const QString &path);
+
+    virtual ~Workbook() = default;
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    const QString &path() const { return m_path; }
+
+    virtual int sheetCount() const = 0;
+    virtual QString sheetName(int sheet) const = 0;
+    virtual SheetKind sheetKind(int sheet) const = 0;
+    // The sheet that is active on opening (the active tab of the first workbook view).
+    virtual int activeSheet() const = 0;
+
+    // Bounding box of the stored cells (with a value or a style); an empty worksheet gives
+    // A1 alone, a chart sheet an empty range.
+    virtual CellRange usedRange(int sheet) = 0;
+
+    // The text form of a cell's value ("" for an empty or absent cell).
+    virtual QString cellText(int sheet, int row, int column) = 0;
+    // Calls visit for every stored cell inside range whose text form is not empty, row by
+    // row, left to right: the cheap way to scan a large sheet.
+    virtual void forEachCell(int sheet, const CellRange &range,
+                             const std::function<void(int row, int column, const QString &text)> &visit) = 0;
+    // Writes a text as the cell's value: a number when the text is that number's own text
+    // form (and the cell is not formatted as Text), otherwise a string; "" empties the cell.
+    virtual void setCellText(int sheet, int row, int column, const QString &text) = 0;
+
+    // "=..." for a formula cell, else the text form of the value.
+    virtual QString cellFormula(int sheet, int row, int column) = 0;
+    // A text starting with "=" becomes the cell's formula; any other text is written as by
+    // setCellText.
+    virtual void setCellFormula(int sheet, int row, int column, const QString &formula) = 0;
+
+    virtual bool isModified() const = 0;
+    // Saves in place, atomically; does nothing when nothing changed.
+    virtual void save() = 0;
+    // Writes the workbook, in its own format, to another path.
+    virtual void saveAs(const QString &path) = 0;
+
+protected:
+    explicit Workbook(QString path) : m_path(std::move(path)) {}
+
+private:
+    QString m_path;
+};
+
+} // namespace wb
