@@ -1,18 +1,9 @@
 // The find/replace table of the first mode and its text view.
+#include "tablecells.h"
 #include "widget.h"
 #include "ui_widgetform.h"
 
 #include <QDebug>
-
-namespace {
-
-QString cellText(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
-} // namespace
 
 void Widget::on_tableWidget_key_itemChanged(QTableWidgetItem *item)
 {

@@ -25,11 +25,27 @@ public:
     bool switchToTableView();
 
 private slots:
+    void on_pushButton_list1_Add_clicked();
+    void on_pushButton_list1_Adds_clicked();
+    void on_pushButton_list1_Remove_clicked();
+    void on_pushButton_list1_Clear_clicked();
     void on_tableWidget_key_itemChanged(QTableWidgetItem *item);
     void on_pushButton_key_Clear_clicked();
     void on_pushButton_key_Remove_clicked();
+    void on_tableWidget_list2_itemChanged(QTableWidgetItem *item);
+    void on_pushButton_list2_Add_clicked();
+    void on_pushButton_list2_Adds_clicked();
+    void on_pushButton_list2_RemoveRow_clicked();
+    void on_pushButton_list2_RemoveColumn_clicked();
+    void on_pushButton_list2_Clear_clicked();
+    // (the run control's clear-all and start slots belong here)
     void on_tabWidget_2_currentChanged(int index);
     void on_radioButton_key_toggled(bool checked);
+    void on_tableWidget_list1_cellEntered(int row, int column);
+    void on_tableWidget_list2_cellEntered(int row, int column);
+    void ergodic(QString path, QStringList *saveList, bool onlyRoot);
+    void addNameList1();
+    void addNameList2();
 
 private:
     void restoreChoices();
@@ -38,6 +54,9 @@ private:
     void syncTableToText();
     void syncTextToTable();
     void warn(const QString &title, const QString &text);
+    QStringList chooseWorkbookFiles();
+    bool chooseWorkbookDirectory(const QString &checkKey, QString *directory, bool *withSubdirectories);
+    void appendList2EntryRow();
 
     Ui::WidgetForm *ui;
     QStringList pathList1;

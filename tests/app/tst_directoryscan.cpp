@@ -1,0 +1,92 @@
+// The folder scan behind both "添加目录" buttons.
+#include "widget.h"
+#include "windowdriver.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class DirectoryScanTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_root;
+
+    static void touch(const QString &path)
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    static QStringList scan(const QString &path, bool onlyRoot, QStringList list = {})
+    {
+        Widget w;
+        QMetaObject::invokeMethod(&w, "ergodic", Q_ARG(QString, path), Q_ARG(QStringList *, &list),
+                                  Q_ARG(bool, onlyRoot));
+        return list;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir::setCurrent(m_dir.path())); // the window's settings file goes here
+        m_root = m_dir.filePath("root");
+        // Name order ignoring case puts B_sub between B.XLSX and c.xlsx.
+        for (const char *name : {"a.xls", "B.XLSX", "c.xlsx", "d.xlsm", "e.xls.bak", ".hidden.xls",
+                                 "B_sub/x.xlsx", "B_sub/deeper/z.xls", "B_sub/.secret/h.xls",
+                                 "outside/o.xls"})
+            touch(m_dir.filePath(name == QByteArray("outside/o.xls") ? name : "root/" + QString(name)));
+        // A link back to the top folder, and a link to a folder outside the tree.
+        QVERIFY(QFile::link(m_root, m_root + "/B_sub/deeper/loop"));
+        QVERIFY(QFile::link(m_dir.filePath("outside"), m_root + "/m_link"));
+    }
+
+    void findsWorkbooks_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("onlyRoot");
+        QTest::addColumn<QStringList>("expected"); // relative to the temporary folder
+        QTest::newRow("top folder only") << "root" << true
+                                         << QStringList{"root/a.xls", "root/c.xlsx"};
+        QTest::newRow("trailing slash joins once") << "root/" << true
+                                                   << QStringList{"root/a.xls", "root/c.xlsx"};
+        QTest::newRow("with subfolders, depth-first, each folder once")
+            << "root" << false
+            << QStringList{"root/a.xls", "root/B_sub/deeper/z.xls", "root/B_sub/x.xlsx",
+                           "root/c.xlsx", "root/m_link/o.xls"};
+        QTest::newRow("missing folder") << "nowhere" << false << QStringList{};
+    }
+    void findsWorkbooks()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, onlyRoot);
+        QFETCH(QStringList, expected);
+        const QString base = m_dir.path() + '/';
+        QStringList want{"kept"};
+        for (const QString &e : expected)
+            want << base + e;
+        QCOMPARE(scan(base + path, onlyRoot, {"kept"}), want);
+        QCOMPARE(QApplication::overrideCursor(), nullptr); // the busy cursor is gone again
+    }
+
+    void sameFolderTwiceListsTwice()
+    {
+        QStringList list = scan(m_root, true);
+        list = scan(m_root, true, list);
+        QCOMPARE(list, (QStringList{m_root + "/a.xls", m_root + "/c.xlsx", m_root + "/a.xls",
+                                    m_root + "/c.xlsx"}));
+    }
+
+    // Each call is a walk of its own: a folder seen by an earlier scan is walked again.
+    void scanOfALinkedFolderStartsAtTheLink()
+    {
+        QCOMPARE(scan(m_root + "/B_sub/deeper/loop/B_sub", true),
+                 QStringList{m_root + "/B_sub/deeper/loop/B_sub/x.xlsx"});
+    }
+};
+
+QTEST_MAIN(DirectoryScanTest)
+#include "tst_directoryscan.moc"

@@ -1,0 +1,117 @@
+#pragma once
+// Helpers for driving the window the way a user does: modal boxes and file dialogs answered
+// from inside their own event loop, cells typed through the model, tooltips by hovering.
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QQueue>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolTip>
+
+#include <functional>
+
+template<typename T>
+T *child(QWidget &w, const char *name)
+{
+    T *c = w.findChild<T *>(QLatin1String(name));
+    if (!c)
+        qFatal("no child %s", name);
+    return c;
+}
+
+// Answers every modal widget that shows up while it lives: message boxes are recorded and
+// closed with OK; file dialogs go to the queued handlers in turn (cancelled when none is left).
+class ModalDriver : public QObject
+{
+public:
+    struct Box
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        QWidget *parent;
+        QString state; // what `snapshot` returned while the box was up
+    };
+    using DialogHandler = std::function<void(QFileDialog *)>;
+
+    ModalDriver()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
+        m_timer.start(5);
+    }
+
+    void answerNextDialog(DialogHandler handler) { m_handlers.enqueue(std::move(handler)); }
+    int pendingDialogs() const { return m_handlers.size(); }
+
+    std::function<QString()> snapshot;
+    QList<Box> boxes;
+    int dialogsSeen = 0;
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes << Box{box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                         box->parentWidget(), snapshot ? snapshot() : QString()};
+            box->done(QMessageBox::Ok);
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            ++dialogsSeen;
+            if (m_handlers.isEmpty())
+                dialog->reject();
+            else
+                m_handlers.dequeue()(dialog);
+        }
+    }
+
+    QTimer m_timer;
+    QQueue<DialogHandler> m_handlers;
+};
+
+// Picks files in the toolkit's file dialog as a user typing "a.xls" "b.xlsx" would.
+inline void pickFiles(QFileDialog *dialog, const QString &folder, const QStringList &names)
+{
+    dialog->setDirectory(folder);
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(quoted.join(QLatin1Char(' ')));
+    static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, which checks the names
+}
+
+// What the user's edit of a cell does: the model's setData, which creates a missing item.
+inline void typeInto(QTableWidget *table, int row, int column, const QString &text)
+{
+    table->model()->setData(table->model()->index(row, column), text);
+}
+
+inline QString textAt(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+inline QStringList headerLabels(const QTableWidget *table)
+{
+    QStringList out;
+    for (int c = 0; c < table->columnCount(); ++c)
+        out << (table->horizontalHeaderItem(c) ? table->horizontalHeaderItem(c)->text() : QString());
+    return out;
+}
+
+// The tooltip shown when the mouse enters a cell; empty when the cell shows none.
+inline QString tooltipAt(QTableWidget *table, int row, int column)
+{
+    static const QString none = QStringLiteral("<no tooltip>");
+    QToolTip::showText(QPoint(1, 1), none);
+    emit table->cellEntered(row, column);
+    const QString shown = QToolTip::text();
+    return shown == none ? QString() : shown;
+}
