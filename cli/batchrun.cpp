@@ -1,0 +1,89 @@
+#include "batchrun.h"
+
+#include "rep.h"
+#include "workgate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <cstdio>
+
+BatchRun::BatchRun(const CommandLine &commandLine, QVector<ReplacePair> pairs, QObject *parent)
+    : QObject(parent), m_commandLine(commandLine), m_pairs(std::move(pairs)) {}
+
+void BatchRun::printError(const QString &line)
+{
+    m_progress->clear();
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void BatchRun::printResult(const QString &line)
+{
+    m_progress->clear();
+    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+int BatchRun::exec()
+{
+    WorkGate::instance().setCapacity(m_commandLine.jobs);
+
+    // The same file twice would only repeat the work: process it once.
+    QStringList workbooks;
+    QSet<QString> seen;
+    for (const QString &path : qAsConst(m_commandLine.workbooks)) {
+        const QFileInfo info(path);
+        const QString key = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+        if (seen.contains(key)) {
+            std::fprintf(stderr, "%s: listed more than once; processed once\n",
+                         QDir::toNativeSeparators(path).toLocal8Bit().constData());
+            continue;
+        }
+        seen.insert(key);
+        workbooks << path;
+    }
+
+    m_jobCount = workbooks.size();
+    m_progress = std::make_unique<ProgressBar>(stderr, m_jobCount);
+    m_progress->update(0);
+    for (const QString &path : qAsConst(workbooks)) {
+        auto *rep = new Rep(path, m_pairs, !m_commandLine.byPosition, nullptr);
+        rep->setDryRun(m_commandLine.dryRun);
+        connect(rep, &Rep::done, this, &BatchRun::onRepDone);
+        rep->start();
+    }
+    if (m_jobCount > 0)
+        QCoreApplication::exec();
+    m_progress.reset();
+    return m_failed ? 1 : 0;
+}
+
+void BatchRun::onRepDone(Rep *rep)
+{
+    rep->wait();
+    const RepOutcome outcome = rep->outcome();
+    const QString path = QDir::toNativeSeparators(rep->workbookPath());
+    delete rep;
+
+    if (outcome.status == RepOutcome::Status::Failed) {
+        m_failed = true;
+        printError(outcome.error.contains(path) ? outcome.error : path + QStringLiteral(": ") + outcome.error);
+    } else {
+        const QString verb = m_commandLine.dryRun ? QStringLiteral("would change") : QStringLiteral("changed");
+        printResult(QStringLiteral("%1: %2 cell%3 %4").arg(path).arg(outcome.cellsChanged)
+                        .arg(outcome.cellsChanged == 1 ? "" : "s", verb));
+        if (outcome.status == RepOutcome::Status::Partial) {
+            m_failed = true;
+            for (const QString &reason : outcome.refusals)
+                printError(reason.contains(path) ? reason : path + QStringLiteral(": ") + reason);
+            if (outcome.refusedWrites > outcome.refusals.size())
+                printError(QStringLiteral("%1: %2 more writes refused").arg(path)
+                               .arg(outcome.refusedWrites - outcome.refusals.size()));
+        }
+    }
+    m_progress->update(++m_doneCount);
+    if (m_doneCount >= m_jobCount)
+        QCoreApplication::quit();
+}

@@ -1,0 +1,81 @@
+#include "commandline.h"
+
+QString CommandLine::usage()
+{
+    return QStringLiteral(
+        "Usage: velmoexcel-cli [--by-position] (--pairs FILE | --pair FIND REPLACEMENT ...)\n"
+        "                      [--dry-run] [--jobs N] WORKBOOK...\n"
+        "\n"
+        "Replaces texts on the active sheet of each workbook and saves it in place.\n"
+        "\n"
+        "  --pairs FILE        pairs from a UTF-8 file: one a line, find text TAB replacement;\n"
+        "                      \\\\ \\t \\n \\r stand for backslash, tab, newline, carriage return\n"
+        "  --pair FIND REPL    one pair; repeat for more (pairs apply in the order given)\n"
+        "  --by-position       FIND is a cell reference such as B3 (default: a cell matches\n"
+        "                      when its whole text equals FIND, case-sensitively)\n"
+        "  --dry-run           count what would change, write nothing\n"
+        "  --jobs N            work on at most N workbooks at once (default: one per core)\n"
+        "  -h, --help          show this text\n"
+        "\n"
+        "Prints one line per workbook (path and cells changed); failures go to stderr.\n"
+        "Exit status: 0 all done, 1 some workbook failed, 2 usage error.\n");
+}
+
+CommandLine CommandLine::parse(const QStringList &arguments)
+{
+    CommandLine cl;
+    bool optionsEnded = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        const auto need = [&](int count) {
+            if (i + count < arguments.size())
+                return true;
+            cl.error = QStringLiteral("%1 needs %2 argument%3").arg(arg).arg(count).arg(count > 1 ? "s" : "");
+            return false;
+        };
+        if (optionsEnded || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
+            cl.workbooks << arg;
+        } else if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            cl.help = true;
+        } else if (arg == QLatin1String("--by-position")) {
+            cl.byPosition = true;
+        } else if (arg == QLatin1String("--dry-run")) {
+            cl.dryRun = true;
+        } else if (arg == QLatin1String("--jobs")) {
+            if (!need(1))
+                return cl;
+            bool ok = false;
+            cl.jobs = arguments.at(++i).toInt(&ok);
+            if (!ok || cl.jobs < 1) {
+                cl.error = QStringLiteral("--jobs needs a whole number of at least 1");
+                return cl;
+            }
+        } else if (arg == QLatin1String("--pairs")) {
+            if (!need(1))
+                return cl;
+            if (!cl.pairsFile.isEmpty()) {
+                cl.error = QStringLiteral("--pairs may be given once");
+                return cl;
+            }
+            cl.pairsFile = arguments.at(++i);
+        } else if (arg == QLatin1String("--pair")) {
+            if (!need(2))
+                return cl;
+            cl.pairs.append({arguments.at(i + 1), arguments.at(i + 2)});
+            i += 2;
+        } else {
+            cl.error = QStringLiteral("unknown option %1").arg(arg);
+            return cl;
+        }
+    }
+    if (cl.help)
+        return cl;
+    if (cl.pairsFile.isEmpty() == cl.pairs.isEmpty())
+        cl.error = cl.pairsFile.isEmpty() ? QStringLiteral("give the pairs with --pairs FILE or --pair FIND REPLACEMENT")
+                                          : QStringLiteral("--pairs and --pair cannot be combined");
+    else if (cl.workbooks.isEmpty())
+        cl.error = QStringLiteral("no workbook given");
+    return cl;
+}

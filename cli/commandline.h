@@ -1,0 +1,22 @@
+#pragma once
+
+#include "replacepair.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct CommandLine
+{
+    bool byPosition = false;
+    bool dryRun = false;
+    int jobs = 0; // 0: as many as the machine has cores
+    QString pairsFile;
+    QVector<ReplacePair> pairs; // from --pair, in order
+    QStringList workbooks;
+    bool help = false;
+    QString error; // a usage error
+
+    static CommandLine parse(const QStringList &arguments);
+    static QString usage();
+};

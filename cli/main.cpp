@@ -1,0 +1,54 @@
+#include "batchrun.h"
+#include "commandline.h"
+#include "pairsfile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+// The workers write one diagnostic line per pair; on a terminal that would bury the results.
+void quietDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+int usageError(const QString &message)
+{
+    std::fprintf(stderr, "velmoexcel-cli: %s\n\n%s", message.toLocal8Bit().constData(),
+                 CommandLine::usage().toLocal8Bit().constData());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("VELMOEXCEL_DEBUG"))
+        qInstallMessageHandler(quietDebug);
+
+    const CommandLine commandLine = CommandLine::parse(app.arguments());
+    if (commandLine.help) {
+        std::fputs(CommandLine::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (!commandLine.error.isEmpty())
+        return usageError(commandLine.error);
+
+    QVector<ReplacePair> pairs = commandLine.pairs;
+    if (!commandLine.pairsFile.isEmpty()) {
+        const QFileInfo info(commandLine.pairsFile);
+        const PairsFile file = info.isDir()
+            ? PairsFile{{}, QStringLiteral("is a folder")}
+            : PairsFile::load(commandLine.pairsFile);
+        if (!file.error.isEmpty())
+            return usageError(QStringLiteral("pairs file %1: %2").arg(commandLine.pairsFile, file.error));
+        pairs = file.pairs;
+    }
+    BatchRun run(commandLine, pairs);
+    return run.exec();
+}

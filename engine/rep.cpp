@@ -1,0 +1,102 @@
+#include "rep.h"
+
+#include "exceldriver.h"
+#include "replacealgorithm.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+
+namespace {
+const int repPointerTypeId = qRegisterMetaType<Rep *>("Rep*");
+} // namespace
+
+Rep::Rep(QString workbookPath, QVector<ReplacePair> pairs, bool matchByContent, QObject *parent)
+    : QThread(parent),
+      m_workbookPath(std::move(workbookPath)),
+      m_pairs(std::move(pairs)),
+      m_matchByContent(matchByContent),
+      m_turn(m_workbookPath)
+{
+    Q_UNUSED(repPointerTypeId);
+}
+
+Rep::Rep(QObject *parent) : QThread(parent) {}
+
+Rep::~Rep()
+{
+    // Never leave a running thread behind a deleted object.
+    wait();
+}
+
+void Rep::setJob(const QString &workbookPath, const QVector<ReplacePair> &pairs, bool matchByContent)
+{
+    m_workbookPath = workbookPath;
+    m_pairs = pairs;
+    m_matchByContent = matchByContent;
+    m_turn = FileTurn(workbookPath);
+}
+
+void Rep::run()
+{
+    try {
+        m_outcome = work();
+    } catch (const std::exception &e) {
+        m_outcome = RepOutcome{};
+        m_outcome.status = RepOutcome::Status::Failed;
+        m_outcome.error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_workbookPath),
+                                                       QString::fromUtf8(e.what()));
+    } catch (...) {
+        m_outcome = RepOutcome{};
+        m_outcome.status = RepOutcome::Status::Failed;
+        m_outcome.error = QStringLiteral("%1: unexpected failure").arg(QDir::toNativeSeparators(m_workbookPath));
+    }
+    m_turn.leave();
+    emit done(this);
+}
+
+RepOutcome Rep::work()
+{
+    RepOutcome outcome;
+    if (!m_turn.isQueued())
+        m_turn = FileTurn(m_workbookPath); // a job set through neither constructor nor setJob
+    m_turn.wait();
+    WorkGate::Permit permit(WorkGate::instance());
+
+    ExcelDriver driver;
+    driver.setVisible(false);
+    if (!driver.open(m_workbookPath, QString())) {
+        outcome.status = RepOutcome::Status::Failed;
+        outcome.error = driver.lastError();
+        return outcome;
+    }
+    for (const ReplacePair &pair : qAsConst(m_pairs))
+        qDebug() << pair.first << pair.second;
+
+    if (driver.usedRowCount() < 1 || driver.usedColumnCount() < 1) {
+        const QStringList names = driver.sheetNames();
+        const int active = driver.activeSheetIndex() - 1;
+        outcome.status = RepOutcome::Status::Failed;
+        outcome.error = QCoreApplication::translate("Rep", "%1: the active sheet \"%2\" is a chart sheet; nothing was replaced.")
+                            .arg(QDir::toNativeSeparators(m_workbookPath), names.value(active));
+        driver.closeWorkbooks();
+        return outcome;
+    }
+
+    const ReplaceResult result = m_matchByContent ? replaceByContent(driver, m_pairs)
+                                                  : replaceByPosition(driver, m_pairs);
+    outcome.cellsChanged = result.cellsChanged;
+    outcome.refusedWrites = result.refusedWrites;
+    outcome.refusals = result.refusals;
+    if (m_dryRun) {
+        driver.closeWorkbooks(); // discard the edits
+    } else if (!driver.save()) {
+        outcome.status = RepOutcome::Status::Failed;
+        outcome.error = driver.lastError();
+        outcome.cellsChanged = 0;
+        driver.closeWorkbooks(); // the file stays as it was; do not try again on the way out
+        return outcome;
+    }
+    outcome.status = result.refusedWrites > 0 ? RepOutcome::Status::Partial : RepOutcome::Status::Done;
+    return outcome;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What one worker did to its workbook, readable by its creator once done() has arrived.
+struct RepOutcome
+{
+    enum class Status {
+        Pending,  // not run yet
+        Done,     // every pair applied, workbook saved
+        Partial,  // saved, but some writes were refused (see refusals)
+        Failed    // nothing written; error says why
+    };
+
+    Status status = Status::Pending;
+    QString error;          // for Failed: a sentence naming the workbook and the reason
+    int cellsChanged = 0;   // distinct cells written
+    int refusedWrites = 0;  // writes the workbook refused
+    QStringList refusals;   // the reasons of the first few refused writes
+};

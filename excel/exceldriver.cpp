@@ -1,0 +1,328 @@
+#include "exceldriver.h"
+#include "cellreference.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+
+struct ExcelDriver::CellTarget
+{
+    wb::Workbook *workbook = nullptr;
+    int sheet = 0; // from 0
+    RangeReference range;
+};
+
+namespace {
+
+constexpr qint64 kMaxRangeCells = 1048576;
+
+QString displayName(const wb::Workbook &workbook)
+{
+    return QDir::toNativeSeparators(workbook.path());
+}
+
+} // namespace
+
+ExcelDriver::ExcelDriver() = default;
+
+ExcelDriver::~ExcelDriver()
+{
+    save();
+    quit();
+}
+
+wb::Workbook *ExcelDriver::open(const QString &path, const QString &password)
+{
+    Q_UNUSED(password);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(QCoreApplication::translate("ExcelDriver", "%1: no such file.").arg(QDir::toNativeSeparators(path))), nullptr;
+    if (info.isDir())
+        return fail(QCoreApplication::translate("ExcelDriver", "%1: is a folder, not a workbook.").arg(QDir::toNativeSeparators(path))), nullptr;
+    try {
+        m_workbooks.push_back(wb::Workbook::open(path));
+        m_lastError.clear();
+        return m_workbooks.back().get();
+    } catch (const wb::Error &e) {
+        fail(e.message());
+        return nullptr;
+    }
+}
+
+wb::Workbook *ExcelDriver::open(std::unique_ptr<wb::Workbook> workbook)
+{
+    m_workbooks.push_back(std::move(workbook));
+    return m_workbooks.back().get();
+}
+
+QVector<wb::Workbook *> ExcelDriver::workbooks() const
+{
+    QVector<wb::Workbook *> out;
+    for (const auto &w : m_workbooks)
+        out << w.get();
+    return out;
+}
+
+void ExcelDriver::closeWorkbooks()
+{
+    m_workbooks.clear();
+    m_selection = wb::CellRange{1, 1, 0, 0};
+}
+
+void ExcelDriver::quit()
+{
+    closeWorkbooks();
+}
+
+wb::Workbook *ExcelDriver::activeWorkbook()
+{
+    if (m_workbooks.empty()) {
+        fail(QCoreApplication::translate("ExcelDriver", "No workbook is open."));
+        return nullptr;
+    }
+    return m_workbooks.back().get();
+}
+
+bool ExcelDriver::fail(const QString &message)
+{
+    m_lastError = message;
+    return false;
+}
+
+int ExcelDriver::sheetCount()
+{
+    wb::Workbook *workbook = activeWorkbook();
+    return workbook ? workbook->sheetCount() : 0;
+}
+
+QStringList ExcelDriver::sheetNames()
+{
+    QStringList names;
+    wb::Workbook *workbook = activeWorkbook();
+    for (int i = 0, n = workbook ? workbook->sheetCount() : 0; i < n; ++i)
+        names << workbook->sheetName(i);
+    return names;
+}
+
+int ExcelDriver::activeSheetIndex()
+{
+    wb::Workbook *workbook = activeWorkbook();
+    return workbook ? workbook->activeSheet() + 1 : 0;
+}
+
+// sheet: from 1, or 0 for the active sheet.
+bool ExcelDriver::locate(int sheet, const QString &ref, CellTarget &target)
+{
+    target.workbook = activeWorkbook();
+    if (!target.workbook)
+        return false;
+    const QString file = displayName(*target.workbook);
+    if (sheet == 0) {
+        target.sheet = target.workbook->activeSheet();
+    } else if (sheet < 1 || sheet > target.workbook->sheetCount()) {
+        return fail(QCoreApplication::translate("ExcelDriver", "%1: there is no sheet %2.").arg(file).arg(sheet));
+    } else {
+        target.sheet = sheet - 1;
+    }
+    const auto range = RangeReference::parse(ref);
+    if (!range)
+        return fail(QCoreApplication::translate("ExcelDriver", "%1: \"%2\" is not a cell reference.").arg(file, ref));
+    if (target.workbook->sheetKind(target.sheet) != wb::SheetKind::Worksheet)
+        return fail(QCoreApplication::translate("ExcelDriver", "%1: sheet \"%2\" has no cells.")
+                        .arg(file, target.workbook->sheetName(target.sheet)));
+    // A guard against a typo such as A1:XFD1048576 filling a sheet with seventeen billion cells.
+    const qint64 cells = qint64(range->last.row - range->first.row + 1) * (range->last.column - range->first.column + 1);
+    if (cells > kMaxRangeCells)
+        return fail(QCoreApplication::translate("ExcelDriver", "%1: range \"%2\" has more than %3 cells.")
+                        .arg(file, ref).arg(kMaxRangeCells));
+    target.range = *range;
+    return true;
+}
+
+QString ExcelDriver::cellValue(const QString &ref)
+{
+    return sheetCellValue(0, ref);
+}
+
+QString ExcelDriver::sheetCellValue(int sheet, const QString &ref)
+{
+    CellTarget target;
+    // A multi-cell range has no single value: empty text, as a list converts to.
+    if (!locate(sheet, ref, target) || !target.range.isSingleCell())
+        return QString();
+    try {
+        return target.workbook->cellText(target.sheet, target.range.first.row, target.range.first.column);
+    } catch (const wb::Error &e) {
+        fail(e.message());
+        return QString();
+    }
+}
+
+bool ExcelDriver::setCellValue(const QString &ref, const QString &text)
+{
+    return setSheetCellValue(0, ref, text);
+}
+
+bool ExcelDriver::setSheetCellValue(int sheet, const QString &ref, const QString &text)
+{
+    CellTarget target;
+    if (!locate(sheet, ref, target))
+        return false;
+    // A range takes the text in every cell, as assigning one value to a range does.
+    for (int r = target.range.first.row; r <= target.range.last.row; ++r)
+        for (int c = target.range.first.column; c <= target.range.last.column; ++c)
+            if (!write(target.sheet, r, c, text, false))
+                return false;
+    return true;
+}
+
+bool ExcelDriver::setCellValue(int row, int column, const QString &text)
+{
+    wb::Workbook *workbook = activeWorkbook();
+    return workbook && write(workbook->activeSheet(), row, column, text, false);
+}
+
+bool ExcelDriver::write(int sheet, int row, int column, const QString &text, bool formula)
+{
+    wb::Workbook *workbook = m_workbooks.back().get();
+    try {
+        if (formula)
+            workbook->setCellFormula(sheet, row, column, text);
+        else
+            workbook->setCellText(sheet, row, column, text);
+        return true;
+    } catch (const wb::Error &e) {
+        return fail(e.message());
+    }
+}
+
+QString ExcelDriver::cellFormula(const QString &ref)
+{
+    CellTarget target;
+    if (!locate(0, ref, target) || !target.range.isSingleCell())
+        return QString();
+    try {
+        return target.workbook->cellFormula(target.sheet, target.range.first.row, target.range.first.column);
+    } catch (const wb::Error &e) {
+        fail(e.message());
+        return QString();
+    }
+}
+
+bool ExcelDriver::setCellFormula(const QString &ref, const QString &formula)
+{
+    CellTarget target;
+    if (!locate(0, ref, target))
+        return false;
+    for (int r = target.range.first.row; r <= target.range.last.row; ++r)
+        for (int c = target.range.first.column; c <= target.range.last.column; ++c)
+            if (!write(target.sheet, r, c, formula, true))
+                return false;
+    return true;
+}
+
+wb::CellRange ExcelDriver::usedRange()
+{
+    wb::Workbook *workbook = activeWorkbook();
+    if (!workbook)
+        return wb::CellRange{1, 1, 0, 0};
+    try {
+        return workbook->usedRange(workbook->activeSheet());
+    } catch (const wb::Error &e) {
+        fail(e.message());
+        return wb::CellRange{1, 1, 0, 0};
+    }
+}
+
+int ExcelDriver::usedRowCount()
+{
+    return usedRange().rowCount();
+}
+
+int ExcelDriver::usedColumnCount()
+{
+    return usedRange().columnCount();
+}
+
+void ExcelDriver::forEachCellValue(const wb::CellRange &area,
+                                   const std::function<void(int, int, const QString &)> &visit)
+{
+    wb::Workbook *workbook = activeWorkbook();
+    if (!workbook || area.isEmpty())
+        return;
+    try {
+        workbook->forEachCell(workbook->activeSheet(), area, visit);
+    } catch (const wb::Error &e) {
+        fail(e.message());
+    }
+}
+
+QString ExcelDriver::cellValue(int row, int column)
+{
+    wb::Workbook *workbook = activeWorkbook();
+    if (!workbook)
+        return QString();
+    try {
+        return workbook->cellText(workbook->activeSheet(), row, column);
+    } catch (const wb::Error &e) {
+        fail(e.message());
+        return QString();
+    }
+}
+
+wb::CellRange ExcelDriver::selectRange(const QString &ref)
+{
+    CellTarget target;
+    if (!locate(0, ref, target))
+        return wb::CellRange{1, 1, 0, 0};
+    m_selection = wb::CellRange{target.range.first.row, target.range.first.column,
+                                target.range.last.row, target.range.last.column};
+    return m_selection;
+}
+
+bool ExcelDriver::save()
+{
+    if (m_workbooks.empty())
+        return true; // nothing open, nothing to save
+    try {
+        m_workbooks.back()->save();
+        return true;
+    } catch (const wb::Error &e) {
+        return fail(e.message());
+    }
+}
+
+bool ExcelDriver::saveAs(const QString &path)
+{
+    wb::Workbook *workbook = activeWorkbook();
+    if (!workbook)
+        return false;
+    try {
+        workbook->saveAs(path);
+        return true;
+    } catch (const wb::Error &e) {
+        return fail(e.message());
+    }
+}
+
+QString ExcelDriver::applicationPath() const
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
+QString ExcelDriver::userName() const
+{
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
+}
+
+QString ExcelDriver::operatingSystem() const
+{
+    return QSysInfo::prettyProductName();
+}
+
+QString ExcelDriver::columnName(int column)
+{
+    return CellReference::columnName(column);
+}

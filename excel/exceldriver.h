@@ -1,0 +1,94 @@
+#pragma once
+
+#include "workbook.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Workbook, sheet and cell operations by A1 reference, the way a spreadsheet application
+// offers them: open workbooks, the active workbook is the one opened last, cell operations
+// without a sheet number act on its active sheet. Values cross as text, counts as int.
+// One driver belongs to one thread. Nothing throws: a failed operation returns null, 0,
+// empty text or false and leaves its reason in lastError().
+class ExcelDriver
+{
+public:
+    ExcelDriver();
+    // Saves the active workbook, quits, releases everything.
+    ~ExcelDriver();
+    ExcelDriver(const ExcelDriver &) = delete;
+    ExcelDriver &operator=(const ExcelDriver &) = delete;
+
+    void setVisible(bool visible) { m_visible = visible; }
+    bool isVisible() const { return m_visible; }
+
+    // Opens a workbook and makes it the active one; null when it cannot be opened.
+    // Password-protected workbooks cannot be opened (the password is not used).
+    wb::Workbook *open(const QString &path, const QString &password = QString());
+    // Takes an already opened workbook (one built in memory, say) as the active one.
+    wb::Workbook *open(std::unique_ptr<wb::Workbook> workbook);
+    QVector<wb::Workbook *> workbooks() const;
+    // Closes every workbook without saving.
+    void closeWorkbooks();
+
+    int sheetCount();
+    QStringList sheetNames();
+    int activeSheetIndex(); // counted from 1
+
+    int usedRowCount();
+    int usedColumnCount();
+
+    QString cellValue(const QString &ref);
+    bool setCellValue(const QString &ref, const QString &text);
+    QString sheetCellValue(int sheet, const QString &ref); // sheet counted from 1
+    bool setSheetCellValue(int sheet, const QString &ref, const QString &text);
+    QString cellFormula(const QString &ref);
+    bool setCellFormula(const QString &ref, const QString &formula);
+
+    // The used range of the active sheet (empty for a sheet without cells).
+    wb::CellRange usedRange();
+    // Visits the cells of the active sheet inside area whose value is not empty, row by row:
+    // the same texts as cellValue, without one call per cell. The visitor must not write.
+    void forEachCellValue(const wb::CellRange &area,
+                          const std::function<void(int row, int column, const QString &text)> &visit);
+    // cellValue and setCellValue on the cell at row, column (from 1).
+    QString cellValue(int row, int column);
+    bool setCellValue(int row, int column, const QString &text);
+
+    // Selects a range of the active sheet and returns it; an empty range when refused.
+    wb::CellRange selectRange(const QString &ref);
+    wb::CellRange selection() const { return m_selection; }
+
+    bool save();
+    bool saveAs(const QString &path);
+    // Closes every workbook without saving; the driver stays usable.
+    void quit();
+
+    void setCaption(const QString &text) { m_caption = text; }
+    QString caption() const { return m_caption; }
+    QString applicationPath() const;
+    QString userName() const;
+    QString operatingSystem() const;
+
+    static QString columnName(int column);
+
+    // Why the last failed operation failed: a sentence naming the file and the reason.
+    QString lastError() const { return m_lastError; }
+
+private:
+    struct CellTarget;
+    wb::Workbook *activeWorkbook();
+    bool locate(int sheet, const QString &ref, CellTarget &target);
+    bool write(int sheet, int row, int column, const QString &text, bool formula);
+    bool fail(const QString &message);
+
+    std::vector<std::unique_ptr<wb::Workbook>> m_workbooks;
+    bool m_visible = false; // an automation instance starts hidden
+    QString m_caption;
+    wb::CellRange m_selection{1, 1, 0, 0};
+    QString m_lastError;
+};

@@ -1,0 +1,135 @@
+// velmoexcel-cli end to end, on workbooks made and checked by openpyxl.
+#include "xlsxfixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace fx = xlsxfixture;
+
+class CliTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    struct Result
+    {
+        int exitCode = -1;
+        QStringList out;
+        QStringList err;
+    };
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    static Result run(const QStringList &arguments)
+    {
+        QProcess p;
+        p.start(QStringLiteral(VELMO_CLI), arguments);
+        Result r;
+        if (!p.waitForFinished(120000))
+            return r;
+        r.exitCode = p.exitCode();
+        r.out = QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        r.err = QString::fromLocal8Bit(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        return r;
+    }
+    void writeFile(const QString &file, const QByteArray &content)
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void replacesInEveryWorkbookAndReportsEach()
+    {
+        const QString a = path("a.xlsx"), b = path("b.xlsx");
+        QVERIFY(fx::makeSheet(a, {{"A1", "x"}, {"A2", "keep"}}));
+        QVERIFY(fx::makeSheet(b, {{"A1", "y"}, {"B1", 5}}));
+        const Result r = run({"--pair", "x", "y", "--pair", "y", "z", "--pair", "5", "6", a, b});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.err.isEmpty());
+        QCOMPARE(r.out.size(), 2);
+        QVERIFY(r.out.contains(a + ": 1 cell changed"));
+        QVERIFY(r.out.contains(b + ": 2 cells changed"));
+        QCOMPARE(fx::cells(a), (QVariantMap{{"A1", "z"}, {"A2", "keep"}}));
+        QCOMPARE(fx::cells(b), (QVariantMap{{"A1", "z"}, {"B1", "6"}}));
+    }
+
+    void pairsFileWithEscapes()
+    {
+        const QString book = path("escapes.xlsx"), pairs = path("pairs.tsv");
+        QVERIFY(fx::makeSheet(book, {{"A1", "a\\b"}, {"A2", "tab\there"}}));
+        writeFile(pairs, "a\\\\b\tline1\\nline2\r\ntab\\there\tC:\\temp\n");
+        const Result r = run({"--pairs", pairs, book});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringList{book + ": 2 cells changed"});
+        QCOMPARE(fx::cells(book), (QVariantMap{{"A1", "line1\nline2"}, {"A2", "C:\temp"}}));
+    }
+
+    void byPositionAndDryRun()
+    {
+        const QString book = path("position.xlsx");
+        QVERIFY(fx::makeSheet(book, {{"A1", "x"}}));
+        const QByteArray original = fx::bytes(book);
+        Result r = run({"--by-position", "--dry-run", "--pair", "C3", "new", book});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringList{book + ": 1 cell would change"});
+        QCOMPARE(fx::bytes(book), original);
+        r = run({"--by-position", "--jobs", "1", "--pair", "C3", "new", book});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(fx::cells(book), (QVariantMap{{"A1", "x"}, {"C3", "new"}}));
+    }
+
+    void badWorkbooksFailAloneAndWriteNothing()
+    {
+        const QString good = path("good.xlsx"), notBook = path("notes.xlsx"), missing = path("missing.xlsx");
+        QVERIFY(fx::makeSheet(good, {{"A1", "x"}}));
+        writeFile(notBook, "plain text");
+        const Result r = run({"--pair", "x", "y", missing, notBook, path(""), good, good});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QStringList{good + ": 1 cell changed"});
+        auto errorFor = [&](const QString &p) {
+            for (const QString &line : r.err)
+                if (line.startsWith(p + ": ") || line.startsWith(p + " "))
+                    return line;
+            return QString();
+        };
+        QVERIFY2(errorFor(missing).contains("no such file"), qPrintable(r.err.join('\n')));
+        QVERIFY2(!errorFor(notBook).isEmpty(), qPrintable(r.err.join('\n')));
+        QVERIFY2(errorFor(good).contains("listed more than once"), qPrintable(r.err.join('\n')));
+        QCOMPARE(fx::bytes(notBook), QByteArray("plain text"));
+        QCOMPARE(fx::cells(good), (QVariantMap{{"A1", "y"}}));
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing") << QStringList{} << "--pairs FILE or --pair";
+        QTest::newRow("pairs file line without TAB") << QStringList{"--pairs", "BADPAIRS", "WORKBOOK"} << "line 2 has no TAB";
+        QTest::newRow("unreadable pairs file") << QStringList{"--pairs", "NOFILE", "WORKBOOK"} << "NOFILE";
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const QString book = path("usage.xlsx"), bad = path("bad.tsv");
+        QVERIFY(fx::makeSheet(book, {{"A1", "a"}}));
+        writeFile(bad, "a\tb\nc\n");
+        const QByteArray original = fx::bytes(book);
+        arguments.replaceInStrings("BADPAIRS", bad).replaceInStrings("NOFILE", path("nofile.tsv")).replaceInStrings("WORKBOOK", book);
+        message.replace("NOFILE", path("nofile.tsv"));
+        const Result r = run(arguments);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.join('\n').contains(message), qPrintable(r.err.join('\n')));
+        QVERIFY(r.err.join('\n').contains("Usage: velmoexcel-cli"));
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(fx::bytes(book), original);
+    }
+};
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "tst_cli.moc"

@@ -1,0 +1,66 @@
+#pragma once
+// Workbooks made and read back by an independent program (openpyxl), for tests that must not
+// trust our own reader to judge our own writer.
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+namespace xlsxfixture {
+
+inline QString python() { return QStringLiteral("/usr/bin/python3"); }
+inline QString tool() { return QStringLiteral(VELMO_TESTS_DIR "/tools/xlsxtool.py"); }
+
+// spec: {"sheets": [{"name": ..., "cells": {"A1": "text", "B2": 5}}], "active": n}
+inline bool make(const QString &path, const QJsonObject &spec)
+{
+    const QString specPath = path + QStringLiteral(".json");
+    QFile f(specPath);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QJsonDocument(spec).toJson());
+    f.close();
+    QProcess p;
+    p.start(python(), {tool(), QStringLiteral("make"), specPath, path});
+    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok)
+        qWarning() << p.readAllStandardError();
+    QFile::remove(specPath);
+    return ok;
+}
+
+// One sheet, active, with the given cells.
+inline bool makeSheet(const QString &path, const QVariantMap &cells)
+{
+    return make(path, QJsonObject{{"sheets", QJsonArray{QJsonObject{{"name", "Sheet1"}, {"cells", QJsonObject::fromVariantMap(cells)}}}},
+                                  {"active", 0}});
+}
+
+// {"active": n, "sheets": {"name": {"A1": "text", ...}}}, every value as text.
+inline QJsonObject dump(const QString &path)
+{
+    QProcess p;
+    p.start(python(), {tool(), QStringLiteral("dump"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning() << "openpyxl could not read" << path << p.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+inline QVariantMap cells(const QString &path, const QString &sheet = QStringLiteral("Sheet1"))
+{
+    return dump(path).value(QStringLiteral("sheets")).toObject().value(sheet).toObject().toVariantMap();
+}
+
+inline QByteArray bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace xlsxfixture
