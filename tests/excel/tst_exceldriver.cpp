@@ -1,0 +1,185 @@
+// ExcelDriver's operations on real files (made and checked by openpyxl).
+#include "cellreference.h"
+#include "exceldriver.h"
+#include "xlsxfixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace fx = xlsxfixture;
+
+class ExcelDriverTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_threeSheets;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_threeSheets = m_dir.filePath("three.xlsx");
+        QVERIFY(fx::make(m_threeSheets, QJsonObject{
+            {"sheets", QJsonArray{
+                QJsonObject{{"name", "Alpha"}, {"cells", QJsonObject{{"A1", "first"}}}},
+                QJsonObject{{"name", "数据"}, {"cells", QJsonObject{{"C3", 5}, {"D4", 2.5}, {"F7", "end"}, {"E5", 1000000}}}},
+                QJsonObject{{"name", "Gamma"}, {"cells", QJsonObject{}}}}},
+            {"active", 1}}));
+    }
+
+    void columnNames_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("name");
+        for (const auto &[n, name] : std::initializer_list<std::pair<int, const char *>>{
+                 {1, "A"}, {25, "Y"}, {26, "Z"}, {27, "AA"}, {28, "AB"}, {52, "AZ"}, {53, "BA"},
+                 {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}})
+            QTest::addRow("%d", n) << n << QString::fromLatin1(name);
+    }
+    void columnNames()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, name);
+        QCOMPARE(ExcelDriver::columnName(column), name);
+    }
+
+    void everyColumnNameReadsBack()
+    {
+        for (int column = 1; column <= 16384; ++column) {
+            const auto ref = CellReference::parse(ExcelDriver::columnName(column) + "3");
+            QVERIFY(ref);
+            QCOMPARE(ref->column, column);
+            QCOMPARE(ref->row, 3);
+        }
+    }
+
+    void sheetsAndActiveSheet()
+    {
+        ExcelDriver driver;
+        QVERIFY(!driver.isVisible());
+        driver.setVisible(false);
+        QVERIFY(driver.open(m_threeSheets, QString()));
+        QCOMPARE(driver.sheetCount(), 3);
+        QCOMPARE(driver.sheetNames(), (QStringList{"Alpha", "数据", "Gamma"}));
+        QCOMPARE(driver.activeSheetIndex(), 2);
+        // Used range C3:F7 counts 5 rows and 4 columns.
+        QCOMPARE(driver.usedRowCount(), 5);
+        QCOMPARE(driver.usedColumnCount(), 4);
+        QCOMPARE(driver.cellValue("C3"), QStringLiteral("5"));
+        QCOMPARE(driver.cellValue("D4"), QStringLiteral("2.5"));
+        QCOMPARE(driver.cellValue("E5"), QStringLiteral("1000000"));
+        QCOMPARE(driver.cellValue("$F$7"), QStringLiteral("end"));
+        QCOMPARE(driver.cellValue("A1"), QString());
+        QCOMPARE(driver.sheetCellValue(1, "A1"), QStringLiteral("first"));
+        QCOMPARE(driver.sheetCellValue(4, "A1"), QString());
+        QVERIFY(driver.lastError().contains("no sheet 4"));
+        QCOMPARE(driver.cellFormula("C3"), QStringLiteral("5"));
+        driver.closeWorkbooks();
+    }
+
+    void invalidReferencesAreRefused_data()
+    {
+        QTest::addColumn<QString>("ref");
+        for (const char *ref : {"A0", "XFE1", "hello", "", "A1048577", "1A", "A-1", "A01", "Sheet1!A1", "A1:"})
+            QTest::newRow(ref) << QString::fromLatin1(ref);
+    }
+    void invalidReferencesAreRefused()
+    {
+        QFETCH(QString, ref);
+        const QString file = m_dir.filePath("refs.xlsx");
+        QFile::remove(file);
+        QVERIFY(QFile::copy(m_threeSheets, file));
+        const QByteArray before = fx::bytes(file);
+        {
+            ExcelDriver driver;
+            QVERIFY(driver.open(file));
+            QCOMPARE(driver.cellValue(ref), QString());
+            QVERIFY(!driver.setCellValue(ref, "x"));
+            QVERIFY2(driver.lastError().contains("is not a cell reference"), qPrintable(driver.lastError()));
+            QVERIFY(driver.lastError().contains("refs.xlsx"));
+            QVERIFY(!driver.setCellFormula(ref, "=1"));
+            QVERIFY(driver.selectRange(ref).isEmpty());
+        } // the destructor saves: nothing changed, so nothing is rewritten
+        QCOMPARE(fx::bytes(file), before);
+    }
+
+    void writesAreSavedByTheDestructor()
+    {
+        const QString file = m_dir.filePath("write.xlsx");
+        QVERIFY(QFile::copy(m_threeSheets, file));
+        {
+            ExcelDriver driver;
+            QVERIFY(driver.open(file));
+            QVERIFY(driver.setCellValue("C3", "7"));
+            QVERIFY(driver.setCellValue("B2", "新的 text "));
+            QVERIFY(driver.setSheetCellValue(3, "B1:C2", "r"));
+            QCOMPARE(driver.cellValue("B2"), QStringLiteral("新的 text "));
+            QCOMPARE(driver.selectRange("c2:a1").rowCount(), 2);
+        }
+        const QJsonObject sheets = fx::dump(file).value("sheets").toObject();
+        QCOMPARE(sheets.value("Alpha").toObject().toVariantMap(), (QVariantMap{{"A1", "first"}}));
+        QCOMPARE(sheets.value("数据").toObject().toVariantMap(),
+                 (QVariantMap{{"B2", "新的 text "}, {"C3", "7"}, {"D4", "2.5"}, {"E5", "1000000"}, {"F7", "end"}}));
+        QCOMPARE(sheets.value("Gamma").toObject().toVariantMap(),
+                 (QVariantMap{{"B1", "r"}, {"C1", "r"}, {"B2", "r"}, {"C2", "r"}}));
+    }
+
+    void saveAsLeavesTheOriginal()
+    {
+        const QString copy = m_dir.filePath("copy.xlsx");
+        const QByteArray before = fx::bytes(m_threeSheets);
+        ExcelDriver driver;
+        QVERIFY(driver.open(m_threeSheets));
+        QVERIFY(driver.setCellValue("A1", "changed"));
+        QVERIFY(driver.saveAs(copy));
+        driver.closeWorkbooks(); // discard: the original keeps its bytes
+        QCOMPARE(fx::bytes(m_threeSheets), before);
+        QCOMPARE(fx::cells(copy, "数据").value("A1").toString(), QStringLiteral("changed"));
+    }
+
+    void openFailuresGiveNullAndAReason_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing.xlsx" << QByteArray() << "no such file";
+        QTest::newRow("text") << "text.xlsx" << QByteArray("hello") << "";
+        QTest::newRow("empty") << "empty.xlsx" << QByteArray("") << "";
+    }
+    void openFailuresGiveNullAndAReason()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString file = m_dir.filePath(name);
+        if (name != "missing.xlsx") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        ExcelDriver driver;
+        QVERIFY(!driver.open(file));
+        QVERIFY2(driver.lastError().contains(file), qPrintable(driver.lastError()));
+        if (!reason.isEmpty())
+            QVERIFY(driver.lastError().contains(reason));
+        // Nothing open: operations answer with nothing instead of failing hard.
+        QCOMPARE(driver.sheetCount(), 0);
+        QCOMPARE(driver.usedRowCount(), 0);
+        QCOMPARE(driver.cellValue("A1"), QString());
+        QVERIFY(!driver.setCellValue("A1", "x"));
+        QVERIFY(driver.workbooks().isEmpty());
+    }
+
+    void applicationFacts()
+    {
+        ExcelDriver driver;
+        driver.setCaption("caption");
+        QCOMPARE(driver.caption(), QStringLiteral("caption"));
+        QVERIFY(!driver.applicationPath().isEmpty());
+        QVERIFY(!driver.operatingSystem().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(ExcelDriverTest)
+#include "tst_exceldriver.moc"
