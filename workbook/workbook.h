@@ -27,6 +27,7 @@ struct CellRange
 };
 
 enum class SheetKind { Worksheet, Chartsheet, Other };
+enum class SheetState { Visible, Hidden, VeryHidden };
 
 inline constexpr int kMaxRows = 1048576;
 inline constexpr int kMaxColumns = 16384;
@@ -49,6 +50,8 @@ public:
     virtual int sheetCount() const = 0;
     virtual QString sheetName(int sheet) const = 0;
     virtual SheetKind sheetKind(int sheet) const = 0;
+    // Whether the sheet tab is shown; hidden sheets still count and can be active.
+    virtual SheetState sheetState(int sheet) const { Q_UNUSED(sheet); return SheetState::Visible; }
     // The sheet that is active on opening (the active tab of the first workbook view).
     virtual int activeSheet() const = 0;
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string_view>
+
+namespace wb::cfb {
+
+// The names of the streams and storages in a compound file (the container of .xls workbooks
+// and of encrypted .xlsx ones), read from its directory. Returns false when the container is
+// damaged. Enough to tell which kind of file it holds; reading streams comes with .xls support.
+bool listDirectory(std::string_view file, QStringList &names);
+
+inline constexpr char kSignature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+
+} // namespace wb::cfb

@@ -1,0 +1,309 @@
+// Reading and writing cells of an .xlsx workbook: text forms, and the rules a write follows.
+#include "ooxml_workbook.h"
+
+#include "formula_shift.h"
+#include "xml_scan.h"
+#include "../file_error.h"
+#include "../text/date_text.h"
+#include "../text/number_text.h"
+#include "../text/xml_text.h"
+
+namespace wb::ooxml {
+
+namespace {
+
+QString utf8(const std::string &s) { return QString::fromUtf8(s.data(), int(s.size())); }
+
+std::size_t parseIndex(std::string_view v)
+{
+    std::size_t x = 0;
+    for (char c : v)
+        if (c >= '0' && c <= '9')
+            x = x * 10 + std::size_t(c - '0');
+    return x;
+}
+
+bool isSharedMaster(const CellXml &c)
+{
+    return c.hasFormula && attributeValueOf(c.formulaTag, "t") == "shared" && !attributeValueOf(c.formulaTag, "ref").empty();
+}
+
+} // namespace
+
+QString OoxmlWorkbook::textOf(const CellXml &c)
+{
+    const std::string_view t = c.type;
+    if (t == "s")
+        return c.hasValue ? sharedStrings().text(parseIndex(c.value)) : QString();
+    if (t == "str" || t == "e")
+        return text::unescapeCellText(utf8(text::decodeXml(c.value)));
+    if (t == "inlineStr")
+        return text::unescapeCellText(utf8(inlineText(c.inlineXml)));
+    if (t == "b")
+        return c.hasValue ? (c.value == "0" ? QStringLiteral("false") : QStringLiteral("true")) : QString();
+    if (t == "d")
+        return text::isoDateToText(utf8(text::decodeXml(c.value)));
+    if (!c.hasValue)
+        return QString();
+    const auto number = text::parseStoredNumber(c.value);
+    if (!number)
+        return utf8(text::decodeXml(c.value));
+    if (styles().isDate(c.style))
+        if (const auto date = text::serialToText(*number, m_date1904))
+            return *date;
+    return QString::fromLatin1(text::numberText(*number).c_str());
+}
+
+CellRange OoxmlWorkbook::usedRange(int sheet)
+{
+    const Worksheet *ws = worksheet(sheet);
+    if (!ws)
+        return CellRange{1, 1, 0, 0};
+    const RefBox b = ws->usedBox();
+    if (b.empty())
+        return CellRange{};
+    return CellRange{b.top, b.left, b.bottom, b.right};
+}
+
+QString OoxmlWorkbook::cellText(int sheet, int row, int column)
+{
+    const Worksheet *ws = worksheet(sheet);
+    CellXml c;
+    if (!ws || !parseCellXml(ws->cellXml(row, column), c))
+        return QString();
+    return textOf(c);
+}
+
+void OoxmlWorkbook::forEachCell(int sheet, const CellRange &range,
+                                const std::function<void(int, int, const QString &)> &visit)
+{
+    const Worksheet *ws = worksheet(sheet);
+    if (!ws || range.isEmpty())
+        return;
+    RefBox box;
+    box.add(range.top, range.left);
+    box.add(range.bottom, range.right);
+    CellXml c;
+    ws->forEachStored(box, [&](int row, int column, std::string_view xml) {
+        if (!parseCellXml(xml, c))
+            return;
+        const QString text = textOf(c);
+        if (!text.isEmpty())
+            visit(row, column, text);
+    });
+}
+
+QString OoxmlWorkbook::formulaOf(int sheet, int row, int column, const CellXml &c)
+{
+    if (attributeValueOf(c.formulaTag, "t") == "shared" && c.formulaText.empty()) {
+        if (const auto master = sharedMaster(sheet, attributeValueOf(c.formulaTag, "si")))
+            return utf8(shiftFormula(master->formula, row - master->row, column - master->column));
+    }
+    return utf8(text::decodeXml(c.formulaText));
+}
+
+QString OoxmlWorkbook::cellFormula(int sheet, int row, int column)
+{
+    const Worksheet *ws = worksheet(sheet);
+    CellXml c;
+    if (!ws || !parseCellXml(ws->cellXml(row, column), c))
+        return QString();
+    if (c.hasFormula)
+        return QLatin1Char('=') + formulaOf(sheet, row, column, c);
+    return textOf(c);
+}
+
+std::optional<OoxmlWorkbook::SharedFormula> OoxmlWorkbook::sharedMaster(int sheet, std::string_view si)
+{
+    SheetInfo &s = m_sheets[std::size_t(sheet)];
+    if (!s.shared) {
+        s.shared.emplace();
+        const Worksheet &ws = *s.worksheet;
+        CellXml c;
+        for (const CellEntry &e : ws.index().cells) {
+            if (!(e.flags & HasFormula) || !parseCellXml(ws.cellXml(int(e.row), e.column), c) || !isSharedMaster(c))
+                continue;
+            (*s.shared)[std::string(attributeValueOf(c.formulaTag, "si"))] =
+                SharedFormula{int(e.row), e.column, text::decodeXml(c.formulaText)};
+        }
+    }
+    const auto it = s.shared->find(std::string(si));
+    if (it == s.shared->end())
+        return std::nullopt;
+    return it->second;
+}
+
+const std::vector<RefBox> &OoxmlWorkbook::arrayRanges(int sheet)
+{
+    SheetInfo &s = m_sheets[std::size_t(sheet)];
+    if (!s.arrays) {
+        s.arrays.emplace();
+        const Worksheet &ws = *s.worksheet;
+        CellXml c;
+        for (const CellEntry &e : ws.index().cells) {
+            if (!(e.flags & HasFormula) || !parseCellXml(ws.cellXml(int(e.row), e.column), c))
+                continue;
+            RefBox box;
+            if (attributeValueOf(c.formulaTag, "t") == "array" && parseRangeRef(attributeValueOf(c.formulaTag, "ref"), box)
+                && (box.top != box.bottom || box.left != box.right))
+                s.arrays->push_back(box);
+        }
+    }
+    return *s.arrays;
+}
+
+Worksheet &OoxmlWorkbook::writableWorksheet(int sheet, int row, int column)
+{
+    if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+        throw Error(fileMessage(path(), QStringLiteral("has no cell at row %1, column %2").arg(row).arg(column)));
+    Worksheet *ws = worksheet(sheet);
+    if (!ws)
+        throwWriteRefused(path(), QStringLiteral("cannot take a value on sheet \"%1\": it is a chart sheet").arg(info(sheet).name));
+    return *ws;
+}
+
+void OoxmlWorkbook::checkWritable(int sheet, int row, int column, const CellXml &current)
+{
+    const QString ref = QString::fromLatin1(cellRef(row, column).c_str());
+    for (const RefBox &box : arrayRanges(sheet))
+        if (box.contains(row, column))
+            throwWriteRefused(path(), QStringLiteral("refuses the write to %1!%2: the cell is part of an array formula")
+                                          .arg(info(sheet).name, ref));
+    if (m_sheets[std::size_t(sheet)].worksheet->index().protectedSheet && styles().isLocked(current.style))
+        throwWriteRefused(path(), QStringLiteral("refuses the write to %1!%2: the sheet is protected and the cell locked")
+                                      .arg(info(sheet).name, ref));
+}
+
+std::string OoxmlWorkbook::cellStartTag(const CellXml &current, int row, int column, std::string_view type,
+                                        const std::string &p) const
+{
+    std::string tag = "<" + p + "c r=\"" + cellRef(row, column) + "\"";
+    if (!current.startTag.empty()) {
+        std::vector<Attribute> attrs;
+        parseAttributes(current.startTag, attrs);
+        for (const Attribute &a : attrs) {
+            // The value's type and metadata go with the old value; style and the rest stay.
+            if (a.name == "r" || a.name == "t" || a.name == "cm" || a.name == "vm")
+                continue;
+            tag += " " + std::string(a.name) + "=\"" + std::string(a.value) + "\"";
+        }
+    }
+    if (!type.empty())
+        tag += " t=\"" + std::string(type) + "\"";
+    return tag;
+}
+
+void OoxmlWorkbook::forgetFormula(int sheet, int row, int column, const CellXml &current)
+{
+    if (!current.hasFormula)
+        return;
+    m_dropCalcChain = true;
+    if (isSharedMaster(current))
+        moveSharedMaster(sheet, row, column, current);
+}
+
+void OoxmlWorkbook::moveSharedMaster(int sheet, int row, int column, const CellXml &master)
+{
+    Worksheet &ws = *m_sheets[std::size_t(sheet)].worksheet;
+    const std::string si(attributeValueOf(master.formulaTag, "si"));
+    RefBox ref;
+    if (!parseRangeRef(attributeValueOf(master.formulaTag, "ref"), ref))
+        return;
+    std::vector<std::pair<int, int>> members;
+    CellXml c;
+    ws.forEachStored(ref, [&](int r, int col, std::string_view xml) {
+        if ((r != row || col != column) && parseCellXml(xml, c) && c.hasFormula
+            && attributeValueOf(c.formulaTag, "t") == "shared" && attributeValueOf(c.formulaTag, "si") == si)
+            members.emplace_back(r, col);
+    });
+    if (members.empty())
+        return;
+    RefBox box;
+    for (const auto &[r, col] : members)
+        box.add(r, col);
+    const auto [nr, nc] = members.front();
+    std::string xml(ws.cellXml(nr, nc));
+    parseCellXml(xml, c);
+    const std::string formula = shiftFormula(text::decodeXml(master.formulaText), nr - row, nc - column);
+    std::string fTag = rewriteStartTag(c.formulaTag, {{"ref", box.toRef()}});
+    if (fTag.size() >= 2 && fTag[fTag.size() - 2] == '/')
+        fTag.replace(fTag.size() - 2, 2, ">");
+    const std::string_view fName = tagName(c.formulaTag);
+    xml.replace(c.formulaBegin, c.formulaEnd - c.formulaBegin,
+                fTag + text::escapeXml(formula) + "</" + std::string(fName) + ">");
+    ws.setCellXml(nr, nc, std::move(xml));
+    auto &shared = m_sheets[std::size_t(sheet)].shared;
+    if (shared)
+        (*shared)[si] = SharedFormula{nr, nc, formula};
+}
+
+void OoxmlWorkbook::setCellText(int sheet, int row, int column, const QString &text)
+{
+    writeCell(sheet, row, column, text, false);
+}
+
+void OoxmlWorkbook::setCellFormula(int sheet, int row, int column, const QString &formula)
+{
+    writeCell(sheet, row, column, formula, formula.startsWith(QLatin1Char('=')));
+}
+
+void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &input, bool formula)
+{
+    Worksheet &ws = writableWorksheet(sheet, row, column);
+    const std::string old(ws.cellXml(row, column)); // a copy: the overlay may move it
+    CellXml cur;
+    const bool exists = !old.empty() && parseCellXml(old, cur);
+    checkWritable(sheet, row, column, cur);
+    if (formula ? exists && cur.hasFormula && formulaOf(sheet, row, column, cur) == input.mid(1)
+                : !(exists && cur.hasFormula) && (exists ? textOf(cur) : QString()) == input)
+        return; // nothing changes: nothing to write
+
+    QString text = input;
+    bool header = false;
+    SheetInfo &s = m_sheets[std::size_t(sheet)];
+    if (!s.tables)
+        s.tables = loadTables(*m_package, s.part);
+    for (Table &t : *s.tables) {
+        if (t.isHeaderCell(row, column)) {
+            // A header cell must show its column's name: rename the column, and show the
+            // name it got (made unique). Headers hold text, never formulas.
+            text = renameTableColumn(*m_package, t, column, text);
+            header = true;
+            formula = false;
+        }
+    }
+
+    const std::string &p = ws.prefix();
+    const std::string close = "</" + p + "c>";
+    std::string xml;
+    SharedStrings &sst = sharedStrings();
+    if (formula) {
+        xml = cellStartTag(cur, row, column, {}, p) + "><" + p + "f>" + text::escapeXml(text.mid(1).toStdString()) + "</"
+            + p + "f>" + close;
+        m_fullCalcOnLoad = true;
+    } else if (text.isEmpty()) {
+        if (exists && cur.style != 0)
+            xml = cellStartTag(cur, row, column, {}, p) + "/>"; // keeps its format, loses its value
+    } else {
+        const bool asText = header || styles().isText(cur.style);
+        std::optional<double> number;
+        if (!asText && exists && cur.type == "b" && !cur.hasFormula && (text == QLatin1String("true") || text == QLatin1String("false"))) {
+            xml = cellStartTag(cur, row, column, "b", p) + "><" + p + "v>" + (text == QLatin1String("true") ? "1" : "0")
+                + "</" + p + "v>" + close;
+        } else if (!asText && styles().isDate(cur.style) && (number = text::serialFromText(text, m_date1904))) {
+            xml = cellStartTag(cur, row, column, {}, p) + "><" + p + "v>" + text::numberText(*number) + "</" + p + "v>" + close;
+        } else if (!asText && (number = text::numberFromOwnText(text))) {
+            xml = cellStartTag(cur, row, column, {}, p) + "><" + p + "v>" + text.toStdString() + "</" + p + "v>" + close;
+        } else {
+            const std::size_t index = sst.indexFor(text);
+            sst.addReferences(1);
+            xml = cellStartTag(cur, row, column, "s", p) + "><" + p + "v>" + std::to_string(index) + "</" + p + "v>" + close;
+        }
+    }
+    if (exists && cur.type == "s")
+        sst.addReferences(-1);
+    forgetFormula(sheet, row, column, cur);
+    ws.setCellXml(row, column, std::move(xml));
+}
+
+} // namespace wb::ooxml

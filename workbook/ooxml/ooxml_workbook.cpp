@@ -1,0 +1,208 @@
+#include "ooxml_workbook.h"
+
+#include "xml_scan.h"
+#include "../file_error.h"
+#include "../platform/atomic_file.h"
+
+namespace wb::ooxml {
+
+namespace {
+const char kSharedStringsType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
+}
+
+OoxmlWorkbook::OoxmlWorkbook(const QString &path, std::string fileBytes) : Workbook(path)
+{
+    m_package = std::make_unique<Package>(path, std::move(fileBytes));
+    load();
+}
+
+void OoxmlWorkbook::load()
+{
+    m_sheets.clear();
+    m_sharedStrings.reset();
+    m_styles.reset();
+    m_dropCalcChain = m_fullCalcOnLoad = m_tablesChanged = false;
+    m_workbookPart.clear();
+    for (const Relationship &rel : m_package->relationships(std::string())) {
+        if (!rel.external && rel.isOfType("officeDocument")) {
+            m_workbookPart = rel.target;
+            m_package->setStrict(rel.type.rfind("http://purl.oclc.org/ooxml/", 0) == 0);
+        }
+    }
+    if (m_workbookPart.empty() || !m_package->has(m_workbookPart))
+        throwFileError(path(), QStringLiteral("is not an Excel workbook (the package has no workbook part)"));
+    loadWorkbookPart();
+}
+
+void OoxmlWorkbook::loadWorkbookPart()
+{
+    pugi::xml_document doc;
+    loadXml(doc, m_package->read(m_workbookPart), path(), m_workbookPart);
+    const pugi::xml_node root = doc.document_element();
+    if (!isNamed(root, "workbook"))
+        throwFileError(path(), QStringLiteral("is not an Excel workbook (its main part is no spreadsheet)"));
+
+    std::map<std::string, Relationship> rels;
+    for (Relationship &rel : m_package->relationships(m_workbookPart)) {
+        if (rel.external)
+            continue;
+        if (rel.isOfType("sharedStrings"))
+            m_sharedStringsPart = rel.target;
+        else if (rel.isOfType("styles"))
+            m_stylesPart = rel.target;
+        else if (rel.isOfType("calcChain")) {
+            m_calcChainPart = rel.target;
+            m_calcChainRelId = rel.id;
+        }
+        rels[rel.id] = std::move(rel);
+    }
+    if (m_sharedStringsPart.empty())
+        m_sharedStringsPart = resolveTarget(m_workbookPart, "sharedStrings.xml");
+
+    m_date1904 = attribute(child(root, "workbookPr"), "date1904").as_bool(false);
+    for (pugi::xml_node s = child(child(root, "sheets"), "sheet"); s; s = s.next_sibling()) {
+        if (s.type() != pugi::node_element || !isNamed(s, "sheet"))
+            continue;
+        SheetInfo info;
+        info.name = QString::fromUtf8(s.attribute("name").value());
+        const std::string_view state = s.attribute("state").value();
+        info.state = state == "hidden" ? SheetState::Hidden : state == "veryHidden" ? SheetState::VeryHidden : SheetState::Visible;
+        const auto rel = rels.find(attribute(s, "id").value());
+        if (rel == rels.end())
+            throwFileError(path(), QStringLiteral("is damaged: sheet \"%1\" has no part").arg(info.name));
+        info.part = rel->second.target;
+        info.kind = rel->second.isOfType("worksheet") ? SheetKind::Worksheet
+                  : rel->second.isOfType("chartsheet") ? SheetKind::Chartsheet
+                                                       : SheetKind::Other;
+        m_sheets.push_back(std::move(info));
+    }
+    if (m_sheets.empty())
+        throwFileError(path(), QStringLiteral("is damaged: the workbook lists no sheets"));
+    const int active = attribute(child(child(root, "bookViews"), "workbookView"), "activeTab").as_int(0);
+    m_activeSheet = active >= 0 && active < int(m_sheets.size()) ? active : 0;
+}
+
+const OoxmlWorkbook::SheetInfo &OoxmlWorkbook::info(int sheet) const
+{
+    if (sheet < 0 || sheet >= int(m_sheets.size()))
+        throw Error(fileMessage(path(), QStringLiteral("has no sheet number %1").arg(sheet + 1)));
+    return m_sheets[std::size_t(sheet)];
+}
+
+QString OoxmlWorkbook::sheetName(int sheet) const { return info(sheet).name; }
+SheetKind OoxmlWorkbook::sheetKind(int sheet) const { return info(sheet).kind; }
+SheetState OoxmlWorkbook::sheetState(int sheet) const { return info(sheet).state; }
+
+Worksheet *OoxmlWorkbook::worksheet(int sheet)
+{
+    SheetInfo &s = const_cast<SheetInfo &>(info(sheet));
+    if (s.kind != SheetKind::Worksheet)
+        return nullptr;
+    if (!s.worksheet) // parsed on first use only
+        s.worksheet = std::make_unique<Worksheet>(s.part, m_package->read(s.part), path());
+    return s.worksheet.get();
+}
+
+SharedStrings &OoxmlWorkbook::sharedStrings()
+{
+    if (!m_sharedStrings) {
+        m_sharedStrings = std::make_unique<SharedStrings>();
+        if (m_package->has(m_sharedStringsPart))
+            m_sharedStrings->load(m_package->read(m_sharedStringsPart), path(), m_sharedStringsPart);
+    }
+    return *m_sharedStrings;
+}
+
+const Styles &OoxmlWorkbook::styles()
+{
+    if (!m_styles) {
+        m_styles = std::make_unique<Styles>();
+        if (!m_stylesPart.empty() && m_package->has(m_stylesPart))
+            m_styles->load(m_package->read(m_stylesPart), path(), m_stylesPart);
+    }
+    return *m_styles;
+}
+
+bool OoxmlWorkbook::isModified() const
+{
+    if (m_package->isModified() || m_dropCalcChain || m_fullCalcOnLoad)
+        return true;
+    if (m_sharedStrings && m_sharedStrings->isModified())
+        return true;
+    for (const SheetInfo &s : m_sheets)
+        if (s.worksheet && s.worksheet->isModified())
+            return true;
+    return false;
+}
+
+void OoxmlWorkbook::applyWorkbookEdits()
+{
+    for (SheetInfo &s : m_sheets)
+        if (s.worksheet && s.worksheet->isModified())
+            m_package->write(s.part, s.worksheet->splice());
+    if (m_sharedStrings && m_sharedStrings->isModified()) {
+        const bool existed = m_package->has(m_sharedStringsPart);
+        m_package->write(m_sharedStringsPart, m_sharedStrings->serialize(m_package->strict()));
+        if (!existed) {
+            m_package->addRelationship(m_workbookPart, "sharedStrings", m_sharedStringsPart);
+            m_package->setOverride(m_sharedStringsPart, kSharedStringsType);
+        }
+    }
+    // Excel rebuilds a missing calculation chain; a stale one makes it repair the file.
+    if (m_dropCalcChain && !m_calcChainPart.empty() && m_package->has(m_calcChainPart)) {
+        m_package->remove(m_calcChainPart);
+        m_package->removeRelationship(m_workbookPart, m_calcChainRelId);
+        m_package->removeOverride(m_calcChainPart);
+    }
+    if (m_fullCalcOnLoad) {
+        pugi::xml_document doc;
+        loadXml(doc, m_package->read(m_workbookPart), path(), m_workbookPart);
+        pugi::xml_node root = doc.document_element();
+        pugi::xml_node calcPr = child(root, "calcPr");
+        if (!calcPr) {
+            // calcPr follows sheets, functionGroups, externalReferences and definedNames.
+            pugi::xml_node after;
+            for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling())
+                if (n.type() == pugi::node_element
+                    && (isNamed(n, "sheets") || isNamed(n, "functionGroups") || isNamed(n, "externalReferences")
+                        || isNamed(n, "definedNames")))
+                    after = n;
+            const std::string name = std::string(root.name()).substr(0, std::string(root.name()).size() - 8) + "calcPr";
+            calcPr = after ? root.insert_child_after(name.c_str(), after) : root.append_child(name.c_str());
+        }
+        if (!calcPr.attribute("fullCalcOnLoad"))
+            calcPr.append_attribute("fullCalcOnLoad");
+        calcPr.attribute("fullCalcOnLoad") = "1";
+        m_package->write(m_workbookPart, saveXml(doc));
+    }
+}
+
+void OoxmlWorkbook::writePackage(const QString &target)
+{
+    applyWorkbookEdits();
+    platform::writeAtomically(target, target, [&](QIODevice &out) { m_package->save(out, target); });
+}
+
+void OoxmlWorkbook::save()
+{
+    if (!isModified())
+        return;
+    writePackage(path());
+    // The file on disk is the new truth: start over from it, as if just opened.
+    QFile f(path());
+    if (!f.open(QIODevice::ReadOnly))
+        throwFileError(path(), QStringLiteral("was saved but cannot be read back: %1").arg(f.errorString()));
+    const QByteArray bytes = f.readAll();
+    m_package = std::make_unique<Package>(path(), std::string(bytes.constData(), std::size_t(bytes.size())));
+    load();
+}
+
+void OoxmlWorkbook::saveAs(const QString &target)
+{
+    // The workbook stays bound to its own file with its edits pending; target gets a copy.
+    // Workbook edits are applied to the package only here, so saving twice repeats them
+    // harmlessly: every package edit replaces a whole part.
+    writePackage(target);
+}
+
+} // namespace wb::ooxml

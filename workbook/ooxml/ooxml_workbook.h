@@ -1,0 +1,93 @@
+#pragma once
+
+#include "../workbook.h"
+#include "cell_xml.h"
+#include "package.h"
+#include "shared_strings.h"
+#include "styles.h"
+#include "tables.h"
+#include "worksheet.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace wb::ooxml {
+
+// An .xlsx/.xlsm/.xltx/.xltm workbook (transitional or Strict), edited in place.
+class OoxmlWorkbook final : public Workbook
+{
+public:
+    OoxmlWorkbook(const QString &path, std::string fileBytes);
+
+    int sheetCount() const override { return int(m_sheets.size()); }
+    QString sheetName(int sheet) const override;
+    SheetKind sheetKind(int sheet) const override;
+    SheetState sheetState(int sheet) const override;
+    int activeSheet() const override { return m_activeSheet; }
+
+    CellRange usedRange(int sheet) override;
+    QString cellText(int sheet, int row, int column) override;
+    void forEachCell(int sheet, const CellRange &range,
+                     const std::function<void(int, int, const QString &)> &visit) override;
+    void setCellText(int sheet, int row, int column, const QString &text) override;
+    QString cellFormula(int sheet, int row, int column) override;
+    void setCellFormula(int sheet, int row, int column, const QString &formula) override;
+
+    bool isModified() const override;
+    void save() override;
+    void saveAs(const QString &path) override;
+
+private:
+    struct SharedFormula
+    {
+        int row = 0, column = 0;
+        std::string formula; // decoded text of the master
+    };
+    struct SheetInfo
+    {
+        QString name;
+        std::string part;
+        SheetKind kind = SheetKind::Other;
+        SheetState state = SheetState::Visible;
+        std::unique_ptr<Worksheet> worksheet;
+        std::optional<std::vector<Table>> tables;
+        std::optional<std::vector<RefBox>> arrays;  // multi-cell array formula ranges
+        std::optional<std::map<std::string, SharedFormula>> shared; // by si
+    };
+
+    void load();
+    void loadWorkbookPart();
+    const SheetInfo &info(int sheet) const;
+    Worksheet *worksheet(int sheet);            // null for chart and other sheets
+    Worksheet &writableWorksheet(int sheet, int row, int column);
+    SharedStrings &sharedStrings();
+    const Styles &styles();
+
+    QString textOf(const CellXml &cell);
+    QString formulaOf(int sheet, int row, int column, const CellXml &cell);
+    const std::vector<RefBox> &arrayRanges(int sheet);
+    std::optional<SharedFormula> sharedMaster(int sheet, std::string_view si);
+    void checkWritable(int sheet, int row, int column, const CellXml &current);
+    void forgetFormula(int sheet, int row, int column, const CellXml &current);
+    void moveSharedMaster(int sheet, int row, int column, const CellXml &master);
+    std::string cellStartTag(const CellXml &current, int row, int column, std::string_view type, const std::string &p) const;
+    void writeCell(int sheet, int row, int column, const QString &text, bool formula);
+
+    void applyWorkbookEdits();
+    void writePackage(const QString &target);
+
+    std::unique_ptr<Package> m_package;
+    std::string m_workbookPart;
+    std::vector<SheetInfo> m_sheets;
+    int m_activeSheet = 0;
+    bool m_date1904 = false;
+    std::string m_sharedStringsPart, m_stylesPart, m_calcChainPart, m_calcChainRelId;
+    std::unique_ptr<SharedStrings> m_sharedStrings;
+    std::unique_ptr<Styles> m_styles;
+    bool m_dropCalcChain = false;
+    bool m_fullCalcOnLoad = false;
+    bool m_tablesChanged = false;
+};
+
+} // namespace wb::ooxml

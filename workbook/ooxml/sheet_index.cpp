@@ -1,0 +1,256 @@
+#include "sheet_index.h"
+
+#include "xml_scan.h"
+#include "../file_error.h"
+#include "../workbook.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace wb::ooxml {
+
+namespace {
+
+inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+struct Scanner
+{
+    const char *b;
+    std::size_t n;
+    const QString &path;
+    const std::string &part;
+
+    [[noreturn]] void fail(const char *what) const
+    {
+        throwFileError(path, QStringLiteral("is damaged: its part %1 is not a valid worksheet (%2)")
+                                 .arg(QString::fromStdString(part), QLatin1String(what)));
+    }
+
+    std::size_t find(std::string_view needle, std::size_t from) const
+    {
+        const std::size_t p = std::string_view(b, n).find(needle, from);
+        if (p == std::string_view::npos)
+            fail("unexpected end");
+        return p;
+    }
+
+    // The end of the start tag opened at lt ('>' position), honouring quoted values.
+    std::size_t tagEnd(std::size_t lt) const
+    {
+        char quote = 0;
+        for (std::size_t i = lt + 1; i < n; ++i) {
+            const char c = b[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return i;
+            }
+        }
+        fail("unterminated tag");
+    }
+
+    // Skips a comment, processing instruction or CDATA section at lt; returns the position after.
+    std::size_t skipSpecial(std::size_t lt) const
+    {
+        if (std::string_view(b + lt, std::min<std::size_t>(4, n - lt)) == "<!--")
+            return find("-->", lt) + 3;
+        if (b[lt + 1] == '?')
+            return find("?>", lt) + 2;
+        if (std::string_view(b + lt, std::min<std::size_t>(9, n - lt)) == "<![CDATA[")
+            return find("]]>", lt) + 3;
+        return tagEnd(lt) + 1;
+    }
+};
+
+uint32_t parseUInt(std::string_view v)
+{
+    uint32_t x = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9')
+            break;
+        x = x * 10 + uint32_t(c - '0');
+    }
+    return x;
+}
+
+} // namespace
+
+void SheetIndex::build(std::string_view xml, const QString &path, const std::string &part)
+{
+    if (xml.size() >= 0xffffffffu)
+        throwFileError(path, QStringLiteral("is too large: its part %1 exceeds 4 GiB").arg(QString::fromStdString(part)));
+    if (hasDoctype(xml))
+        throwFileError(path, QStringLiteral("is refused: its part %1 has a document type declaration").arg(QString::fromStdString(part)));
+    Scanner s{xml.data(), xml.size(), path, part};
+    RootSpans root;
+    if (!findRoot(xml, root) || localName(tagName(xml.substr(root.startBegin))) != "worksheet")
+        s.fail("no worksheet element");
+    prefix = root.prefix;
+
+    const std::string sheetDataTag = "<" + prefix + "sheetData";
+    std::size_t sd = root.startEnd;
+    for (;; sd += sheetDataTag.size()) {
+        sd = xml.find(sheetDataTag, sd);
+        if (sd == std::string_view::npos)
+            s.fail("no sheetData");
+        const char after = sd + sheetDataTag.size() < xml.size() ? xml[sd + sheetDataTag.size()] : 0;
+        if (isSpace(after) || after == '>' || after == '/')
+            break;
+    }
+    const std::size_t sdEnd = s.tagEnd(sd);
+    sheetDataBegin = sd;
+    sheetDataTagEnd = sdEnd + 1;
+    sheetDataSelfClosing = xml[sdEnd - 1] == '/';
+
+    const std::string dimensionTag = "<" + prefix + "dimension";
+    if (const std::size_t d = xml.substr(0, sd).find(dimensionTag); d != std::string_view::npos) {
+        dimensionBegin = d;
+        dimensionEnd = s.tagEnd(d) + 1;
+    }
+
+    std::vector<Attribute> attrs;
+    const std::string cellClose = "</" + prefix + "c>";
+    std::size_t pos = sheetDataTagEnd;
+    RowEntry *row = nullptr;
+    uint32_t lastRow = 0, lastColumn = 0;
+    if (sheetDataSelfClosing) {
+        sheetDataClose = sd;
+    } else {
+        for (;;) {
+            const char *lt = static_cast<const char *>(std::memchr(s.b + pos, '<', s.n - pos));
+            if (!lt || lt + 1 >= s.b + s.n)
+                s.fail("unexpected end");
+            const std::size_t at = std::size_t(lt - s.b);
+            if (lt[1] == '!' || lt[1] == '?') {
+                pos = s.skipSpecial(at);
+                continue;
+            }
+            const std::size_t gt = s.tagEnd(at);
+            if (lt[1] == '/') {
+                const std::string_view name = localName(std::string_view(lt + 2, gt - at - 2));
+                if (name.substr(0, 9) == "sheetData") {
+                    sheetDataClose = at;
+                    break;
+                }
+                if (name.substr(0, 3) == "row" && row) {
+                    row->contentEnd = uint32_t(at);
+                    row->end = uint32_t(gt + 1);
+                    row = nullptr;
+                }
+                pos = gt + 1;
+                continue;
+            }
+            const std::string_view tag(lt, gt + 1 - at);
+            const std::string_view name = localName(tagName(tag));
+            const bool selfClosing = lt[gt - at - 1] == '/';
+            if (name == "c") {
+                if (!row)
+                    s.fail("a cell outside a row");
+                if (!parseAttributes(tag, attrs))
+                    s.fail("a malformed cell");
+                CellEntry c{row->row, 0, 0, 0, 0, uint32_t(at), 0};
+                int r = 0, col = 0;
+                for (const Attribute &a : attrs) {
+                    if (a.name == "r") {
+                        if (!parseCellRef(a.value, r, col))
+                            s.fail("a bad cell reference");
+                    } else if (a.name == "s") {
+                        c.style = parseUInt(a.value);
+                    }
+                }
+                if (col == 0)
+                    col = int(lastColumn) + 1; // r is optional: the next column
+                if (uint32_t(col) <= lastColumn || col > kMaxColumns)
+                    s.fail("cells out of order");
+                lastColumn = uint32_t(col);
+                c.column = uint16_t(col);
+                if (selfClosing) {
+                    pos = gt + 1;
+                } else {
+                    const std::size_t close = s.find(cellClose, gt + 1);
+                    // Any child element (<v>, <f>, <is>) makes it a cell with content.
+                    for (std::size_t k = gt + 1; k < close; ++k) {
+                        if (s.b[k] == '<') {
+                            c.flags |= HasValue;
+                            const std::string_view child = localName(tagName(std::string_view(s.b + k, close - k)));
+                            if (child == "f")
+                                c.flags |= HasFormula;
+                        }
+                    }
+                    pos = close + cellClose.size();
+                }
+                c.end = uint32_t(pos);
+                if (c.flags & HasValue || c.style != 0)
+                    used.add(int(c.row), col);
+                stored.add(int(c.row), col);
+                cells.push_back(c);
+                ++row->cellCount;
+                continue;
+            }
+            if (name == "row") {
+                if (row)
+                    s.fail("a row inside a row");
+                if (!parseAttributes(tag, attrs))
+                    s.fail("a malformed row");
+                uint32_t r = 0;
+                for (const Attribute &a : attrs)
+                    if (a.name == "r")
+                        r = parseUInt(a.value);
+                if (r == 0)
+                    r = lastRow + 1;
+                if (r <= lastRow || r > uint32_t(kMaxRows))
+                    s.fail("rows out of order");
+                lastRow = r;
+                lastColumn = 0;
+                rows.push_back({r, uint32_t(at), uint32_t(gt + 1), uint32_t(gt + 1), uint32_t(gt + 1),
+                                uint32_t(cells.size()), 0, selfClosing});
+                if (!selfClosing)
+                    row = &rows.back();
+                pos = gt + 1;
+                continue;
+            }
+            // Anything else (extLst in a row): skip the whole element.
+            if (selfClosing) {
+                pos = gt + 1;
+            } else {
+                const std::string close = "</" + std::string(tagName(tag)) + ">";
+                pos = s.find(close, gt + 1) + close.size();
+            }
+        }
+        if (row)
+            s.fail("an unclosed row");
+    }
+
+    const std::string protectionTag = "<" + prefix + "sheetProtection";
+    if (const std::size_t p = xml.find(protectionTag, sheetDataClose); p != std::string_view::npos) {
+        const std::size_t gt = s.tagEnd(p);
+        if (parseAttributes(xml.substr(p, gt + 1 - p), attrs))
+            for (const Attribute &a : attrs)
+                if (a.name == "sheet")
+                    protectedSheet = a.value == "1" || a.value == "true";
+    }
+}
+
+const CellEntry *SheetIndex::find(int row, int column) const
+{
+    const std::size_t k = lowerRow(row);
+    if (k == rows.size() || int(rows[k].row) != row)
+        return nullptr;
+    const CellEntry *first = cells.data() + rows[k].firstCell;
+    const CellEntry *last = first + rows[k].cellCount;
+    const CellEntry *it = std::lower_bound(first, last, column,
+                                           [](const CellEntry &c, int col) { return int(c.column) < col; });
+    return it != last && it->column == column ? it : nullptr;
+}
+
+std::size_t SheetIndex::lowerRow(int row) const
+{
+    return std::size_t(std::lower_bound(rows.begin(), rows.end(), row,
+                                        [](const RowEntry &r, int x) { return int(r.row) < x; })
+                       - rows.begin());
+}
+
+} // namespace wb::ooxml

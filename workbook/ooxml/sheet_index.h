@@ -1,0 +1,62 @@
+#pragma once
+
+#include "cell_ref.h"
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wb::ooxml {
+
+// One streaming pass over a worksheet's XML: where every row and cell element sits, in
+// document order, a few words each. No DOM: a million-cell sheet costs about 24 MB here.
+struct CellEntry
+{
+    uint32_t row;
+    uint16_t column;
+    uint8_t flags;
+    uint8_t reserved;
+    uint32_t style;
+    uint32_t begin; // the <c> element is [begin, end)
+    uint32_t end;
+};
+
+struct RowEntry
+{
+    uint32_t row;
+    uint32_t begin;      // start of <row
+    uint32_t tagEnd;     // after the start tag's '>'
+    uint32_t contentEnd; // start of </row> (== tagEnd when self-closing)
+    uint32_t end;        // after the element
+    uint32_t firstCell;  // index into cells
+    uint32_t cellCount;
+    bool selfClosing;
+};
+
+enum CellFlags : uint8_t { HasValue = 1, HasFormula = 2 };
+
+class SheetIndex
+{
+public:
+    // Throws wb::Error (naming path and part) when the sheet is malformed.
+    void build(std::string_view xml, const QString &path, const std::string &part);
+
+    std::string prefix;        // "x:" when the sheet's elements are prefixed
+    std::vector<CellEntry> cells;
+    std::vector<RowEntry> rows;
+    std::size_t sheetDataBegin = 0, sheetDataTagEnd = 0; // <sheetData ...> start tag
+    std::size_t sheetDataClose = 0;                       // start of </sheetData> (or of <sheetData/>)
+    bool sheetDataSelfClosing = false;
+    std::size_t dimensionBegin = std::string::npos, dimensionEnd = std::string::npos;
+    bool protectedSheet = false;
+    RefBox used;   // cells with a value or a style
+    RefBox stored; // every stored cell
+
+    const CellEntry *find(int row, int column) const;
+    // Index of the first row entry whose number is >= row.
+    std::size_t lowerRow(int row) const;
+};
+
+} // namespace wb::ooxml

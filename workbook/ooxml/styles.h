@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+namespace wb::ooxml {
+
+// What the engine needs from styles.xml: per cell format (xf), whether it formats as Text
+// ("@"), as a date or time, and whether it is locked.
+class Styles
+{
+public:
+    void load(const std::string &bytes, const QString &path, const std::string &part);
+
+    bool isText(unsigned xf) const { return xf < m_xfs.size() && m_xfs[xf].text; }
+    bool isDate(unsigned xf) const { return xf < m_xfs.size() && m_xfs[xf].date; }
+    // Cells are locked unless their format says otherwise (an unknown xf counts as locked).
+    bool isLocked(unsigned xf) const { return xf >= m_xfs.size() || m_xfs[xf].locked; }
+
+private:
+    struct Xf
+    {
+        bool text = false;
+        bool date = false;
+        bool locked = true;
+    };
+    std::vector<Xf> m_xfs;
+};
+
+// Whether a number format code shows dates or times ("yyyy-mm-dd", "h:mm", "[$-409]mmm d").
+bool isDateFormatCode(const QString &code);
+bool isBuiltinDateFormat(int id);
+
+} // namespace wb::ooxml

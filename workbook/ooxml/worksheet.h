@@ -1,0 +1,48 @@
+#pragma once
+
+#include "sheet_index.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace wb::ooxml {
+
+// A worksheet part: its original bytes, their index, and an overlay of rewritten cells.
+// Reads look in the overlay first; save splices the overlay into the original bytes.
+class Worksheet
+{
+public:
+    Worksheet(std::string part, std::string xml, const QString &path);
+
+    const std::string &part() const { return m_part; }
+    const SheetIndex &index() const { return m_index; }
+    const std::string &prefix() const { return m_index.prefix; }
+
+    // The cell's current element, empty when the cell is not stored.
+    std::string_view cellXml(int row, int column) const;
+    // Replaces the cell's element; an empty xml removes the cell.
+    void setCellXml(int row, int column, std::string xml);
+    bool isModified() const { return !m_overlay.empty(); }
+
+    // Cells with a value or a style, including written ones (never shrinks, like Excel's).
+    RefBox usedBox() const;
+    // Every stored cell inside box, in row-major order, with its current element.
+    void forEachStored(const RefBox &box, const std::function<void(int, int, std::string_view)> &visit) const;
+
+    // The part's bytes with the overlay spliced in.
+    std::string splice() const;
+
+private:
+    static uint64_t key(int row, int column) { return (uint64_t(row) << 16) | uint64_t(column); }
+
+    std::string m_part;
+    std::string m_xml;
+    SheetIndex m_index;
+    std::map<uint64_t, std::string> m_overlay; // empty string: removed
+    RefBox m_written;
+};
+
+} // namespace wb::ooxml

@@ -1,0 +1,205 @@
+#include "xml_scan.h"
+
+#include "../file_error.h"
+
+#include <cstring>
+#include <sstream>
+
+namespace wb::ooxml {
+
+namespace {
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+}
+
+pugi::xml_node child(const pugi::xml_node &n, const char *local)
+{
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && isNamed(c, local))
+            return c;
+    return {};
+}
+
+pugi::xml_attribute attribute(const pugi::xml_node &n, const char *local)
+{
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        if (localName(a.name()) == local)
+            return a;
+    return {};
+}
+
+std::string_view tagName(std::string_view tag)
+{
+    std::size_t i = 1;
+    while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '>' && tag[i] != '/')
+        ++i;
+    return tag.substr(1, i - 1);
+}
+
+bool parseAttributes(std::string_view tag, std::vector<Attribute> &out)
+{
+    out.clear();
+    std::size_t i = 1 + tagName(tag).size();
+    for (;;) {
+        while (i < tag.size() && isSpace(tag[i]))
+            ++i;
+        if (i >= tag.size())
+            return false;
+        if (tag[i] == '>' || tag[i] == '/')
+            return true;
+        const std::size_t nameBegin = i;
+        while (i < tag.size() && tag[i] != '=' && !isSpace(tag[i]))
+            ++i;
+        const std::string_view name = tag.substr(nameBegin, i - nameBegin);
+        while (i < tag.size() && isSpace(tag[i]))
+            ++i;
+        if (i >= tag.size() || tag[i] != '=')
+            return false;
+        ++i;
+        while (i < tag.size() && isSpace(tag[i]))
+            ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\''))
+            return false;
+        const char q = tag[i++];
+        const std::size_t close = tag.find(q, i);
+        if (close == std::string_view::npos)
+            return false;
+        out.push_back({name, tag.substr(i, close - i)});
+        i = close + 1;
+    }
+}
+
+std::string rewriteStartTag(std::string_view tag, const std::vector<std::pair<std::string, std::string>> &set,
+                            const std::vector<std::string_view> &remove)
+{
+    std::vector<Attribute> attrs;
+    parseAttributes(tag, attrs);
+    const bool selfClosing = tag.size() >= 2 && tag[tag.size() - 2] == '/';
+    std::string out = "<";
+    out += tagName(tag);
+    std::vector<bool> used(set.size(), false);
+    for (const Attribute &a : attrs) {
+        bool skip = false;
+        for (std::string_view r : remove)
+            skip = skip || a.name == r;
+        if (skip)
+            continue;
+        out += ' ';
+        out += a.name;
+        out += "=\"";
+        bool replaced = false;
+        for (std::size_t k = 0; k < set.size() && !replaced; ++k) {
+            if (a.name == set[k].first) {
+                out += set[k].second;
+                used[k] = replaced = true;
+            }
+        }
+        if (!replaced)
+            out += a.value; // a raw value written back within "": re-quote a ' value's quotes
+        out += '"';
+    }
+    for (std::size_t k = 0; k < set.size(); ++k) {
+        if (!used[k]) {
+            out += ' ';
+            out += set[k].first;
+            out += "=\"";
+            out += set[k].second;
+            out += '"';
+        }
+    }
+    out += selfClosing ? "/>" : ">";
+    return out;
+}
+
+bool findRoot(std::string_view doc, RootSpans &out)
+{
+    std::size_t i = 0;
+    for (;;) {
+        i = doc.find('<', i);
+        if (i == std::string_view::npos || i + 1 >= doc.size())
+            return false;
+        if (doc[i + 1] == '?') {
+            i = doc.find("?>", i);
+        } else if (doc.compare(i, 4, "<!--") == 0) {
+            i = doc.find("-->", i);
+        } else if (doc[i + 1] == '!') {
+            i = doc.find('>', i);
+        } else {
+            break;
+        }
+        if (i == std::string_view::npos)
+            return false;
+    }
+    out.startBegin = i;
+    // The end of the start tag, skipping quoted attribute values.
+    std::size_t j = i + 1;
+    char quote = 0;
+    for (; j < doc.size(); ++j) {
+        const char c = doc[j];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    if (j >= doc.size())
+        return false;
+    out.startEnd = j + 1;
+    out.selfClosing = doc[j - 1] == '/';
+    const std::string_view name = tagName(doc.substr(i, out.startEnd - i));
+    const auto colon = name.find(':');
+    out.prefix = colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
+    if (out.selfClosing) {
+        out.closeBegin = out.startEnd;
+        return true;
+    }
+    const std::string closeTag = "</" + std::string(name);
+    out.closeBegin = doc.rfind(closeTag);
+    return out.closeBegin != std::string_view::npos && out.closeBegin >= out.startEnd;
+}
+
+bool hasDoctype(std::string_view doc)
+{
+    // Only the prolog can hold one; look at what precedes the root element.
+    RootSpans root;
+    const std::size_t prologEnd = findRoot(doc, root) ? root.startBegin : std::min<std::size_t>(doc.size(), 4096);
+    return doc.substr(0, prologEnd).find("<!DOCTYPE") != std::string_view::npos;
+}
+
+void loadXml(pugi::xml_document &doc, const std::string &bytes, const QString &path, const std::string &part)
+{
+    const QString name = QString::fromStdString(part);
+    if (hasDoctype(bytes))
+        throwFileError(path, QStringLiteral("is refused: its part %1 has a document type declaration").arg(name));
+    // parse_ws_pcdata keeps whitespace-only text (a shared string of blanks); no DTD is read.
+    const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration) & ~pugi::parse_doctype;
+    const pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), options);
+    if (!r)
+        throwFileError(path, QStringLiteral("is damaged: its part %1 is not well-formed XML (%2 at byte %3)")
+                                 .arg(name, QString::fromUtf8(r.description())).arg(r.offset));
+    if (!doc.document_element())
+        throwFileError(path, QStringLiteral("is damaged: its part %1 is empty").arg(name));
+}
+
+std::string saveXml(const pugi::xml_document &doc)
+{
+    std::ostringstream os;
+    doc.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return os.str();
+}
+
+} // namespace wb::ooxml
+
+namespace wb::ooxml {
+std::string_view attributeValueOf(std::string_view startTag, std::string_view name)
+{
+    std::vector<Attribute> attrs;
+    parseAttributes(startTag, attrs);
+    for (const Attribute &a : attrs)
+        if (a.name == name)
+            return a.value;
+    return {};
+}
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <pugixml.hpp>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace wb::ooxml {
+
+// Byte-level helpers for editing XML parts in place, and the one way parts are parsed whole.
+
+// The part of a qualified name after its prefix ("x:c" -> "c").
+inline std::string_view localName(std::string_view qname)
+{
+    const auto colon = qname.find(':');
+    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+inline bool isNamed(const pugi::xml_node &n, const char *local)
+{
+    return localName(n.name()) == local;
+}
+pugi::xml_node child(const pugi::xml_node &n, const char *local);
+pugi::xml_attribute attribute(const pugi::xml_node &n, const char *local);
+
+struct Attribute
+{
+    std::string_view name;
+    std::string_view value; // raw, entities not decoded
+};
+
+// The attributes of a start tag ("<c r="A1" s="2">"), in order. Returns false on a malformed tag.
+bool parseAttributes(std::string_view startTag, std::vector<Attribute> &out);
+// The element name of a start tag.
+std::string_view tagName(std::string_view startTag);
+// A start tag with some attributes set (added at the end when absent) and some removed.
+std::string rewriteStartTag(std::string_view startTag,
+                            const std::vector<std::pair<std::string, std::string>> &set,
+                            const std::vector<std::string_view> &remove = {});
+
+// Where the root element's start tag and end tag sit.
+struct RootSpans
+{
+    std::size_t startBegin = 0, startEnd = 0; // start tag [begin, end)
+    std::size_t closeBegin = 0;               // start of the end tag; == startEnd-? when self-closing
+    bool selfClosing = false;
+    std::string prefix;                       // "x:" when the root is <x:sst>
+};
+bool findRoot(std::string_view doc, RootSpans &out);
+
+// Refuses a document type declaration: parts never need one, and a DTD is how entity
+// expansion attacks come in.
+bool hasDoctype(std::string_view doc);
+
+// Parses a whole (small) part; throws wb::Error naming the file and the part.
+void loadXml(pugi::xml_document &doc, const std::string &bytes, const QString &path, const std::string &part);
+std::string saveXml(const pugi::xml_document &doc);
+
+} // namespace wb::ooxml
+
+namespace wb::ooxml {
+// A start tag's attribute value (raw), empty when absent.
+std::string_view attributeValueOf(std::string_view startTag, std::string_view name);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wb::text {
+
+// The shortest decimal that reads back as the same double, written positionally, with an
+// exponent only below 1e-6 or from 1e21 on ("5", "2.5", "1000000", "1e-7", "1e+21"): what a
+// person types and ECMAScript's number-to-string prints.
+std::string numberText(double value);
+
+// Reads a stored xsd:double ("5", "1.5E-3"); nullopt when it is none.
+std::optional<double> parseStoredNumber(std::string_view stored);
+
+// The number whose own text form is exactly text, if any: "5" and "-2.5" are numbers,
+// "007", "1.50", "1e3", "+5", " 5" and "-0" are not.
+std::optional<double> numberFromOwnText(const QString &text);
+
+} // namespace wb::text
