@@ -113,7 +113,7 @@ std::string escapeCellText(const QString &text, bool forAttribute)
         if (illegal)
             s += QLatin1String("_x") + QStringLiteral("%1").arg(u, 4, 16, QLatin1Char('0')).toUpper() + QLatin1Char('_');
         else if (isEscapeAt(text, i))
-            s += QLatin1String("_x005F_") + c;
+            s += QLatin1String("_x005F_"); // stands for this "_", so the rest reads literally
         else
             s += c;
     }
