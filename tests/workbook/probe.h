@@ -30,10 +30,13 @@ inline QString copyFixture(const QTemporaryDir &dir, const QString &name, const 
     return target;
 }
 
-inline QByteArray run(const QString &command, const QString &path)
+inline QByteArray run(const QString &command, const QString &path, const QString &extra = QString())
 {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_PROBE_SCRIPT), command, path});
+    QStringList args{QStringLiteral(WB_PROBE_SCRIPT), command, path};
+    if (!extra.isEmpty())
+        args << extra;
+    p.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         qWarning("probe failed: %s", p.readAllStandardError().constData());
         return QByteArray();
@@ -45,6 +48,28 @@ inline QByteArray run(const QString &command, const QString &path)
 inline QJsonObject cells(const QString &path)
 {
     return QJsonDocument::fromJson(run(QStringLiteral("cells"), path)).object();
+}
+
+inline QJsonObject tables(const QString &path)
+{
+    return QJsonDocument::fromJson(run(QStringLiteral("tables"), path)).object();
+}
+
+// Ordering problems of the worksheets' rows, cells and dimension (empty when sound).
+inline QStringList layoutProblems(const QString &path)
+{
+    QStringList out;
+    const QByteArray json = run(QStringLiteral("layout"), path);
+    if (json.isEmpty())
+        return {QStringLiteral("layout probe failed")};
+    for (const QJsonValue &v : QJsonDocument::fromJson(json).array())
+        out << v.toString();
+    return out;
+}
+
+inline QString part(const QString &path, const QString &name)
+{
+    return QString::fromUtf8(run(QStringLiteral("part"), path, name));
 }
 
 // name -> "crc:sha256-of-raw-compressed-bytes", and the names in archive order.

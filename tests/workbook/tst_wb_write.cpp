@@ -1,0 +1,290 @@
+// Writing and saving: values land with the right type, everything else stays as it was,
+// checked with openpyxl and by the raw bytes of the zip entries.
+#include "probe.h"
+#include "workbook.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace wb;
+
+namespace {
+
+struct Ref
+{
+    int row, column;
+};
+Ref ref(const QString &a1)
+{
+    int column = 0, i = 0;
+    for (; i < a1.size() && a1[i].isLetter(); ++i)
+        column = column * 26 + (a1[i].unicode() - 'A' + 1);
+    return {a1.mid(i).toInt(), column};
+}
+
+bool chattr(const QString &flag, const QString &path)
+{
+    return QProcess::execute(QStringLiteral("chattr"), {flag, path}) == 0;
+}
+
+} // namespace
+
+class WriteTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typedValues_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kind"); // as openpyxl sees the result; "" for now empty
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("number over string") << "A1" << "5" << "n" << "5";
+        QTest::newRow("negative decimal") << "A2" << "-2.5" << "n" << "-2.5";
+        QTest::newRow("big integer") << "A3" << "1000000" << "n" << "1000000";
+        QTest::newRow("exponent form") << "A4" << "1e-7" << "n" << "1e-07";
+        for (const char *t : {"007", "1.50", "1e3", "+5", " 5", "-0"})
+            QTest::newRow(t) << "A5" << t << "s" << t;
+        QTest::newRow("equals sign stays text") << "A6" << "=SUM(A1:A3)" << "s" << "=SUM(A1:A3)";
+        QTest::newRow("text format keeps digits text") << "E1" << "5" << "s" << "5";
+        QTest::newRow("date cell takes a date") << "B1" << "2024-03-01" << "d" << "2024-03-01T00:00:00";
+        QTest::newRow("date cell takes other text") << "B2" << "soon" << "s" << "soon";
+        QTest::newRow("boolean stays boolean") << "C1" << "false" << "b" << "False";
+        QTest::newRow("formula cell overwritten") << "C3" << "fixed" << "s" << "fixed";
+        QTest::newRow("leading and trailing blanks") << "D1" << "  both  " << "s" << "  both  ";
+        // openpyxl shows _xHHHH_ escapes undecoded (it only drops _x005F_); we read it back below.
+        QTest::newRow("control character") << "D2" << QString::fromUtf8("bell\x07!") << "s" << "bell_x0007_!";
+        QTest::newRow("literal escape") << "D3" << "_x0041_" << "s" << "_x0041_";
+        QTest::newRow("emoji and CJK") << "D4" << QString::fromUtf8("😀 中文") << "s" << QString::fromUtf8("😀 中文");
+        QTest::newRow("markup characters") << "D5" << "<a & \"b\">" << "s" << "<a & \"b\">";
+        QTest::newRow("existing string reused") << "D6" << "plain" << "s" << "plain";
+        QTest::newRow("empty unstyled cell") << "A7" << "" << "" << "";
+        QTest::newRow("empty styled cell") << "E1" << "" << "" << "";
+        QTest::newRow("new cell in new row") << "J12" << "far" << "s" << "far";
+        QTest::newRow("new cell in existing row") << "F2" << "7" << "n" << "7";
+        QTest::newRow("new cell before a row") << "A1" << "x" << "s" << "x"; // A1 exists: replaced
+        QTest::newRow("empty where nothing is") << "Z30" << "" << "" << "";
+    }
+    void typedValues()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, text);
+        QFETCH(QString, kind);
+        QFETCH(QString, seen);
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("values.xlsx"));
+        const QJsonObject before = probe::cells(path);
+        const probe::Entries entriesBefore = probe::entries(path);
+        const Ref r = ref(cell);
+        {
+            const auto book = Workbook::open(path);
+            book->setCellText(1, r.row, r.column, text);
+            QCOMPARE(book->cellText(1, r.row, r.column), text);
+            book->save();
+            QCOMPARE(book->cellText(1, r.row, r.column), text); // read back from the saved file
+        }
+        QJsonObject main;
+        main[cell] = kind.isEmpty() ? QJsonValue() : QJsonValue(probe::cell(kind.toLatin1().constData(), seen));
+        probe::compareCells(before, probe::cells(path), QJsonObject{{QStringLiteral("Main"), main}});
+        QCOMPARE(probe::layoutProblems(path), QStringList());
+
+        // Only the sheet and the string table may change; the rest is copied raw, in order.
+        const probe::Entries after = probe::entries(path);
+        QCOMPARE(after.order, entriesBefore.order);
+        for (const QString &name : after.order) {
+            if (name != QLatin1String("xl/worksheets/sheet2.xml") && name != QLatin1String("xl/sharedStrings.xml"))
+                QVERIFY2(after.raw[name] == entriesBefore.raw[name], qPrintable(name));
+        }
+        const auto reopened = Workbook::open(path);
+        QCOMPARE(reopened->cellText(1, r.row, r.column), text);
+    }
+
+    void manyCellsInOrder()
+    {
+        // Cells written in scrambled order into an empty sheet and around existing ones come
+        // out sorted, with a dimension that covers them.
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("offset.xlsx"));
+        const QJsonObject before = probe::cells(path);
+        QJsonObject offset, empty;
+        {
+            const auto book = Workbook::open(path);
+            const QList<Ref> cells{{9, 2}, {1, 1}, {4, 7}, {3, 1}, {3, 4}, {6, 4}, {6, 6}, {2, 3}, {7, 3}};
+            for (const Ref &c : cells) {
+                const QString text = QStringLiteral("r%1c%2").arg(c.row).arg(c.column);
+                book->setCellText(0, c.row, c.column, text);
+                book->setCellText(1, c.row, c.column, text);
+                const QString a1 = QString(QChar('A' + c.column - 1)) + QString::number(c.row);
+                offset[a1] = probe::cell("s", text);
+                empty[a1] = probe::cell("s", text);
+            }
+            QCOMPARE(book->usedRange(1).bottom, 9);
+            QCOMPARE(book->usedRange(0).right, 7);
+            book->save();
+        }
+        probe::compareCells(before, probe::cells(path),
+                            QJsonObject{{QStringLiteral("Offset"), offset}, {QStringLiteral("Empty"), empty}});
+        QCOMPARE(probe::layoutProblems(path), QStringList());
+    }
+
+    void strictPackageGainsStringTable()
+    {
+        // No shared string table and prefixed elements: the table is created with its
+        // relationship (Strict type) and content type, and new cells use the sheet's prefix.
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("strict_prefixed.xlsx"));
+        {
+            const auto book = Workbook::open(path);
+            book->setCellText(0, 1, 2, QStringLiteral("two"));
+            book->setCellText(0, 2, 1, QStringLiteral("new row"));
+            book->save();
+        }
+        QVERIFY(probe::part(path, QStringLiteral("[Content_Types].xml")).contains(QLatin1String("/xl/sharedStrings.xml")));
+        QVERIFY(probe::part(path, QStringLiteral("xl/_rels/workbook.xml.rels"))
+                    .contains(QLatin1String("http://purl.oclc.org/ooxml/officeDocument/relationships/sharedStrings")));
+        const QString sst = probe::part(path, QStringLiteral("xl/sharedStrings.xml"));
+        QVERIFY(sst.contains(QLatin1String("purl.oclc.org/ooxml/spreadsheetml/main")));
+        QVERIFY(sst.contains(QLatin1String("<t>two</t>")) && sst.contains(QLatin1String("<t>new row</t>")));
+        const QString sheet = probe::part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY(sheet.contains(QLatin1String("<x:row r=\"2\"><x:c r=\"A2\" t=\"s\"><x:v>1</x:v></x:c></x:row>")));
+        QCOMPARE(probe::layoutProblems(path), QStringList());
+        const auto reopened = Workbook::open(path);
+        QCOMPARE(reopened->cellText(0, 1, 2), QStringLiteral("two"));
+        QCOMPARE(reopened->cellText(0, 2, 1), QStringLiteral("new row"));
+        QCOMPARE(reopened->cellText(0, 3, 2), QStringLiteral("3.5"));
+    }
+
+    void inlineStringsAndCounts()
+    {
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("values.xlsx"));
+        const QString sstBefore = probe::part(path, QStringLiteral("xl/sharedStrings.xml"));
+        {
+            const auto book = Workbook::open(path);
+            book->setCellText(1, 1, 1, QStringLiteral("same new"));  // replaces a string
+            book->setCellText(1, 2, 1, QStringLiteral("same new"));  // replaces a number
+            book->save();
+        }
+        // Appended once, old entries untouched, count and uniqueCount right.
+        const QString sst = probe::part(path, QStringLiteral("xl/sharedStrings.xml"));
+        QCOMPARE(sst.count(QLatin1String("same new")), 1);
+        const auto number = [](const QString &xml, const char *attr) {
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("%1=\"(\\d+)\"").arg(QLatin1String(attr))).match(xml);
+            return m.captured(1).toInt();
+        };
+        QCOMPARE(number(sst, " uniqueCount"), number(sstBefore, " uniqueCount") + 1);
+        QCOMPARE(number(sst, " count"), number(sstBefore, " count") + 1);
+        QCOMPARE(sst.count(QLatin1String("<si>")), number(sst, " uniqueCount"));
+    }
+
+    void unchangedWorkbookIsNotWritten()
+    {
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("values.xlsx"));
+        const QByteArray hash = probe::fileHash(path);
+        const QDateTime modified = QFileInfo(path).lastModified();
+        const auto book = Workbook::open(path);
+        book->setCellText(1, 1, 1, QStringLiteral("plain"));  // same text
+        book->setCellText(1, 2, 1, QStringLiteral("5"));      // same number
+        book->setCellText(1, 30, 30, QString());             // nothing into nothing
+        QVERIFY(!book->isModified());
+        book->save();
+        QCOMPARE(probe::fileHash(path), hash);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+    }
+
+    void saveAsLeavesOriginal()
+    {
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("values.xlsx"));
+        const QByteArray hash = probe::fileHash(path);
+        const QString copy = dir.filePath(QStringLiteral("copy.xlsx"));
+        const auto book = Workbook::open(path);
+        book->setCellText(1, 1, 1, QStringLiteral("changed"));
+        book->saveAs(copy);
+        QCOMPARE(probe::fileHash(path), hash);
+        QCOMPARE(probe::cells(copy)[QStringLiteral("Main")].toObject()[QStringLiteral("A1")].toArray()[1].toString(),
+                 QStringLiteral("changed"));
+        book->save(); // still bound to the original, edits pending
+        QCOMPARE(Workbook::open(path)->cellText(1, 1, 1), QStringLiteral("changed"));
+    }
+
+    void keepsPermissions()
+    {
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("values.xlsx"));
+        const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        QFile::setPermissions(path, perms);
+        const auto book = Workbook::open(path);
+        book->setCellText(1, 1, 1, QStringLiteral("changed"));
+        book->save();
+        QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser), perms & ~(QFile::ReadUser | QFile::WriteUser));
+    }
+
+    void failedSaveLeavesEverything_data()
+    {
+        QTest::addColumn<bool>("lockFolder");
+        QTest::newRow("file cannot be replaced") << false;
+        QTest::newRow("folder is not writable") << true;
+    }
+    void failedSaveLeavesEverything()
+    {
+        QFETCH(bool, lockFolder);
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("values.xlsx"));
+        const QByteArray hash = probe::fileHash(path);
+        const QString locked = lockFolder ? dir.path() : path;
+        if (!chattr(QStringLiteral("+i"), locked))
+            QSKIP("chattr +i is not available here (needs root on a file system with attributes)");
+        const auto book = Workbook::open(path);
+        book->setCellText(1, 1, 1, QStringLiteral("changed"));
+        QString message;
+        try {
+            book->save();
+        } catch (const Error &e) {
+            message = e.message();
+        }
+        chattr(QStringLiteral("-i"), locked);
+        QVERIFY2(message.contains(path) && message.contains(QLatin1String("cannot be saved")), qPrintable(message));
+        QCOMPARE(probe::fileHash(path), hash);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("values.xlsx")});
+        QVERIFY(book->isModified()); // the edit is still there to retry
+        book->save();
+        QCOMPARE(Workbook::open(path)->cellText(1, 1, 1), QStringLiteral("changed"));
+    }
+
+    void libreOfficeReadsTheResult()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("values.xlsx"));
+        {
+            const auto book = Workbook::open(path);
+            book->setCellText(1, 1, 1, QStringLiteral("42"));
+            book->setCellText(1, 1, 4, QString::fromUtf8("  中文 😀"));
+            book->setCellText(1, 12, 10, QStringLiteral("far"));
+            book->setCellFormula(1, 13, 1, QStringLiteral("=A1*2"));
+            book->save();
+        }
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("lo-profile")),
+                          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                          QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,2"),
+                          QStringLiteral("--outdir"), dir.path(), path});
+        QVERIFY(p.waitForFinished(180000));
+        QFile csv(dir.filePath(QStringLiteral("values-Main.csv")));
+        QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QString::fromUtf8(p.readAllStandardError())));
+        const QString text = QString::fromUtf8(csv.readAll());
+        QVERIFY2(text.startsWith(QLatin1String("42,2024-02-29,TRUE,")), qPrintable(text));
+        QVERIFY(text.contains(QString::fromUtf8(",  中文 😀,")));
+        QVERIFY(text.contains(QLatin1String("\n,,,,,,,,,far\n")));
+        QVERIFY(text.contains(QLatin1String("\n84,"))); // the formula, recalculated on load
+    }
+};
+
+QTEST_GUILESS_MAIN(WriteTest)
+#include "tst_wb_write.moc"
