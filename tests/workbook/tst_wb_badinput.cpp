@@ -1,0 +1,94 @@
+// Bad input never crashes and never writes: a clear message naming the file and the reason,
+// and the file left byte for byte as it was.
+#include "probe.h"
+#include "workbook.h"
+
+using namespace wb;
+
+class BadInputTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refused_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("onRead"); // the error comes when the active sheet is read
+        QTest::newRow("not a zip") << "bad_not_zip.xlsx" << "is not an Excel workbook" << false;
+        QTest::newRow("truncated zip") << "bad_truncated.xlsx" << "truncated" << false;
+        QTest::newRow("zip without workbook") << "bad_no_workbook.xlsx" << "is not an Excel workbook" << false;
+        QTest::newRow("encrypted") << "bad_encrypted.xlsx" << "is password-protected" << false;
+        QTest::newRow("xls") << "biff8.xls" << "not supported yet" << false;
+        QTest::newRow("document type declaration") << "bad_doctype.xlsx" << "document type declaration" << false;
+        QTest::newRow("malformed sheet") << "bad_malformed.xlsx" << "sheet2.xml is not a valid worksheet" << true;
+        QTest::newRow("missing sheet part") << "bad_missing_sheet.xlsx" << "sheet2.xml is missing" << true;
+        QTest::newRow("zip bomb") << "bad_bomb.xlsx" << "compressed more than 200:1" << true;
+    }
+    void refused()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, reason);
+        QFETCH(bool, onRead);
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, fixture);
+        const QByteArray hash = probe::fileHash(path);
+        QString message;
+        try {
+            const auto book = Workbook::open(path);
+            QVERIFY2(onRead, "opened without complaint");
+            const int sheet = book->activeSheet();
+            book->cellText(sheet, 1, 1);
+            QFAIL("read without complaint");
+        } catch (const Error &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.startsWith(path), qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QCOMPARE(probe::fileHash(path), hash);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{fixture});
+    }
+
+    void otherSheetsStillWork()
+    {
+        // A broken sheet fails only when it is used; the workbook and its other sheets open.
+        const auto book = Workbook::open(probe::fixturePath(QStringLiteral("bad_malformed.xlsx")));
+        QCOMPARE(book->cellText(0, 1, 1), QStringLiteral("not the active sheet"));
+    }
+
+    void missingOrUnreadableFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "nothing-here.xlsx" << "does not exist";
+        QTest::newRow("folder") << "folder.xlsx" << "is a folder";
+        QTest::newRow("empty file") << "empty.xlsx" << "is not an Excel workbook";
+    }
+    void missingOrUnreadableFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("folder.xlsx"));
+        QFile(dir.filePath(QStringLiteral("empty.xlsx"))).open(QIODevice::WriteOnly);
+        const QString path = dir.filePath(name);
+        try {
+            Workbook::open(path);
+            QFAIL("opened");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().startsWith(path) && e.message().contains(reason), qPrintable(e.message()));
+        }
+    }
+
+    void badArguments()
+    {
+        const auto book = Workbook::open(probe::fixturePath(QStringLiteral("values.xlsx")));
+        QVERIFY_EXCEPTION_THROWN(book->sheetName(9), Error);
+        QVERIFY_EXCEPTION_THROWN(book->setCellText(1, 0, 1, QStringLiteral("x")), Error);
+        QVERIFY_EXCEPTION_THROWN(book->setCellText(1, 1, kMaxColumns + 1, QStringLiteral("x")), Error);
+        QVERIFY(!book->isModified());
+    }
+};
+
+QTEST_GUILESS_MAIN(BadInputTest)
+#include "tst_wb_badinput.moc"
