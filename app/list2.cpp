@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QDebug>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QToolTip>
 
 void Widget::on_tableWidget_list2_itemChanged(QTableWidgetItem *item)
@@ -112,5 +113,10 @@ void Widget::addNameList2()
     QStringList labels{tr("关键字")};
     for (const QString &path : qAsConst(pathList2))
         labels << QFileInfo(path).fileName();
+    // A header sized to its contents measures every section again on each label it is given;
+    // with a folder of thousands of workbooks that would freeze the window for minutes.
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
     table->setHorizontalHeaderLabels(labels);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
 }

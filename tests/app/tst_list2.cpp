@@ -111,6 +111,28 @@ private slots:
         QCOMPARE(tooltipAt(m_grid, 0, 3), m_books + "/c.xlsx");
     }
 
+    // Relabelling measured the whole header once per label: a folder of 1000 workbooks took
+    // about ten seconds, 3000 took a minute and a half, with the window frozen throughout.
+    void aLargeFolderJoinsQuickly()
+    {
+        const QString many = m_dir.filePath("many");
+        QVERIFY(QDir().mkpath(many));
+        for (int i = 0; i < 1000; ++i) {
+            QFile f(QString("%1/w%2.xlsx").arg(many).arg(i, 4, 10, QChar('0')));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        m_modal->answerNextDialog([&](QFileDialog *dialog) {
+            dialog->setDirectory(many);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        click("pushButton_list2_Adds");
+        QCOMPARE(m_grid->columnCount(), 1001);
+        QCOMPARE(headerLabels(m_grid).last(), QStringLiteral("w0999.xlsx"));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+    }
+
     void typingIntoTheEntryRowAddsTheNext_data()
     {
         QTest::addColumn<int>("column");
