@@ -72,6 +72,20 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr); // the busy cursor is gone again
     }
 
+    void unreadableFolderAddsNothing()
+    {
+        const QString locked = m_dir.filePath("locked");
+        touch(locked + "/inside.xls");
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+        const bool readable = !QDir(locked).entryList(QDir::Files).isEmpty();
+        const QStringList found = scan(locked, false);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::remove(locked + "/inside.xls");
+        if (readable)
+            QSKIP("running as root: mode bits do not keep the folder from being read");
+        QCOMPARE(found, QStringList{});
+    }
+
     void sameFolderTwiceListsTwice()
     {
         QStringList list = scan(m_root, true);
