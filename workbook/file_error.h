@@ -3,6 +3,8 @@
 #include "error.h"
 
 #include <QDir>
+#include <QFile>
+#include <string>
 
 namespace wb {
 
@@ -20,6 +22,15 @@ inline QString fileMessage(const QString &path, const QString &reason)
 [[noreturn]] inline void throwWriteRefused(const QString &path, const QString &reason)
 {
     throw WriteRefused(fileMessage(path, reason));
+}
+
+// A whole open file read straight into a string (no intermediate copy of a big workbook).
+inline std::string readWholeFile(QFile &file, const QString &path)
+{
+    std::string bytes(std::size_t(file.size()), '\0');
+    if (file.read(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        throwFileError(path, QStringLiteral("cannot be read: %1").arg(file.errorString()));
+    return bytes;
 }
 
 } // namespace wb

@@ -24,10 +24,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path)
         throwFileError(path, QStringLiteral("is too large to open (over 4 GiB)"));
     const QByteArray head = file.peek(8);
     if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06")) {
-        const QByteArray all = file.readAll();
-        if (all.size() != file.size())
-            throwFileError(path, QStringLiteral("cannot be read: %1").arg(file.errorString()));
-        return std::make_unique<ooxml::OoxmlWorkbook>(path, std::string(all.constData(), std::size_t(all.size())));
+        return std::make_unique<ooxml::OoxmlWorkbook>(path, readWholeFile(file, path));
     }
     if (head == QByteArray(cfb::kSignature, 8)) {
         const QByteArray all = file.readAll();

@@ -44,7 +44,23 @@ bool elementAt(std::string_view s, std::size_t lt, Element &e)
         e.end = gt + 1;
         return true;
     }
-    const std::string close = "</" + std::string(qname) + ">";
+    if (e.name == "v" || e.name == "f" || e.name == "t") {
+        // Text-only elements: their content ends at the next '<', their end tag.
+        const std::size_t c = s.find('<', gt + 1);
+        if (c == std::string_view::npos || c + 1 >= s.size() || s[c + 1] != '/')
+            return false;
+        if (s.compare(c + 2, qname.size(), qname) == 0) {
+            const std::size_t close = s.find('>', c);
+            if (close == std::string_view::npos)
+                return false;
+            e.content = s.substr(gt + 1, c - gt - 1);
+            e.end = close + 1;
+            return true;
+        }
+    }
+    std::string close = "</";
+    close += qname;
+    close += '>';
     const std::size_t c = s.find(close, gt + 1);
     if (c == std::string_view::npos)
         return false;
@@ -58,29 +74,50 @@ bool elementAt(std::string_view s, std::size_t lt, Element &e)
 bool parseCellXml(std::string_view cell, CellXml &out)
 {
     out = CellXml();
-    Element c;
-    if (!elementAt(cell, 0, c))
+    const std::size_t gt = tagEndOf(cell, 0);
+    if (cell.empty() || cell[0] != '<' || gt == std::string_view::npos)
         return false;
-    out.startTag = c.tag;
-    thread_local std::vector<Attribute> attrs; // reused: this runs once per cell read
-    parseAttributes(c.tag, attrs);
-    for (const Attribute &a : attrs) {
-        if (a.name == "t") {
-            out.type = a.value;
-        } else if (a.name == "s") {
+    out.startTag = cell.substr(0, gt + 1);
+    // Attributes, read in one pass (this runs once per cell read).
+    std::size_t i = 1 + tagName(out.startTag).size();
+    for (;;) {
+        while (i < gt && (cell[i] == ' ' || cell[i] == '\t' || cell[i] == '\n' || cell[i] == '\r'))
+            ++i;
+        if (i >= gt || cell[i] == '/')
+            break;
+        const std::size_t eq = cell.find('=', i);
+        if (eq == std::string_view::npos || eq > gt)
+            return false;
+        std::size_t nameEnd = eq;
+        while (nameEnd > i && (cell[nameEnd - 1] == ' ' || cell[nameEnd - 1] == '\t'))
+            --nameEnd;
+        const std::string_view name = cell.substr(i, nameEnd - i);
+        const std::size_t q = cell.find_first_of("\"'", eq);
+        if (q == std::string_view::npos || q > gt)
+            return false;
+        const std::size_t qEnd = cell.find(cell[q], q + 1);
+        if (qEnd == std::string_view::npos)
+            return false;
+        const std::string_view value = cell.substr(q + 1, qEnd - q - 1);
+        if (name == "t") {
+            out.type = value;
+        } else if (name == "s") {
             out.hasStyleAttr = true;
             unsigned v = 0;
-            for (char ch : a.value)
+            for (char ch : value)
                 if (ch >= '0' && ch <= '9')
                     v = v * 10 + unsigned(ch - '0');
             out.style = v;
         }
+        i = qEnd + 1;
     }
-    const std::size_t base = c.tag.size();
-    const std::string_view content = c.content;
-    for (std::size_t i = content.find('<'); i != std::string_view::npos; i = content.find('<', i)) {
+    if (cell[gt - 1] == '/')
+        return true;
+    for (std::size_t k = cell.find('<', gt + 1); k != std::string_view::npos; k = cell.find('<', k)) {
+        if (k + 1 < cell.size() && cell[k + 1] == '/')
+            return true; // the cell's own end tag
         Element e;
-        if (!elementAt(content, i, e))
+        if (!elementAt(cell, k, e))
             return false;
         if (e.name == "v") {
             out.hasValue = true;
@@ -89,15 +126,15 @@ bool parseCellXml(std::string_view cell, CellXml &out)
             out.hasFormula = true;
             out.formulaTag = e.tag;
             out.formulaText = e.content;
-            out.formulaBegin = base + i;
-            out.formulaEnd = base + e.end;
+            out.formulaBegin = k;
+            out.formulaEnd = e.end;
         } else if (e.name == "is") {
             out.hasInline = true;
             out.inlineXml = e.content;
         }
-        i = e.end;
+        k = e.end;
     }
-    return true;
+    return false;
 }
 
 std::string inlineText(std::string_view is)

@@ -51,7 +51,8 @@ QString OoxmlWorkbook::textOf(const CellXml &c)
     if (styles().isDate(c.style))
         if (const auto date = text::serialToText(*number, m_date1904))
             return *date;
-    return QString::fromLatin1(text::numberText(*number).c_str());
+    char buf[text::kNumberTextMax];
+    return QString::fromLatin1(buf, int(text::numberTextTo(*number, buf)));
 }
 
 CellRange OoxmlWorkbook::usedRange(int sheet)
@@ -120,12 +121,12 @@ std::optional<OoxmlWorkbook::SharedFormula> OoxmlWorkbook::sharedMaster(int shee
         s.shared.emplace();
         const Worksheet &ws = *s.worksheet;
         CellXml c;
-        for (const CellEntry &e : ws.index().cells) {
-            if (!(e.flags & HasFormula) || !parseCellXml(ws.cellXml(int(e.row), e.column), c) || !isSharedMaster(c))
-                continue;
+        ws.index().forEachEntry([&](int row, const CellEntry &e) {
+            if (!(e.flags & HasFormula) || !parseCellXml(ws.cellXml(row, e.column), c) || !isSharedMaster(c))
+                return;
             (*s.shared)[std::string(attributeValueOf(c.formulaTag, "si"))] =
-                SharedFormula{int(e.row), e.column, text::decodeXml(c.formulaText)};
-        }
+                SharedFormula{row, e.column, text::decodeXml(c.formulaText)};
+        });
     }
     const auto it = s.shared->find(std::string(si));
     if (it == s.shared->end())
@@ -140,14 +141,14 @@ const std::vector<RefBox> &OoxmlWorkbook::arrayRanges(int sheet)
         s.arrays.emplace();
         const Worksheet &ws = *s.worksheet;
         CellXml c;
-        for (const CellEntry &e : ws.index().cells) {
-            if (!(e.flags & HasFormula) || !parseCellXml(ws.cellXml(int(e.row), e.column), c))
-                continue;
+        ws.index().forEachEntry([&](int row, const CellEntry &e) {
+            if (!(e.flags & HasFormula) || !parseCellXml(ws.cellXml(row, e.column), c))
+                return;
             RefBox box;
             if (attributeValueOf(c.formulaTag, "t") == "array" && parseRangeRef(attributeValueOf(c.formulaTag, "ref"), box)
                 && (box.top != box.bottom || box.left != box.right))
                 s.arrays->push_back(box);
-        }
+        });
     }
     return *s.arrays;
 }
@@ -164,14 +165,14 @@ Worksheet &OoxmlWorkbook::writableWorksheet(int sheet, int row, int column)
 
 void OoxmlWorkbook::checkWritable(int sheet, int row, int column, const CellXml &current)
 {
-    const QString ref = QString::fromLatin1(cellRef(row, column).c_str());
+    const auto ref = [&] { return QString::fromLatin1(cellRef(row, column).c_str()); };
     for (const RefBox &box : arrayRanges(sheet))
         if (box.contains(row, column))
             throwWriteRefused(path(), QStringLiteral("refuses the write to %1!%2: the cell is part of an array formula")
-                                          .arg(info(sheet).name, ref));
+                                          .arg(info(sheet).name, ref()));
     if (m_sheets[std::size_t(sheet)].worksheet->index().protectedSheet && styles().isLocked(current.style))
         throwWriteRefused(path(), QStringLiteral("refuses the write to %1!%2: the sheet is protected and the cell locked")
-                                      .arg(info(sheet).name, ref));
+                                      .arg(info(sheet).name, ref()));
 }
 
 std::string OoxmlWorkbook::cellStartTag(const CellXml &current, int row, int column, std::string_view type,
@@ -179,7 +180,7 @@ std::string OoxmlWorkbook::cellStartTag(const CellXml &current, int row, int col
 {
     std::string tag = "<" + p + "c r=\"" + cellRef(row, column) + "\"";
     if (!current.startTag.empty()) {
-        std::vector<Attribute> attrs;
+        thread_local std::vector<Attribute> attrs;
         parseAttributes(current.startTag, attrs);
         for (const Attribute &a : attrs) {
             // The value's type and metadata go with the old value; style and the rest stay.
@@ -274,31 +275,48 @@ void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &inp
     }
 
     const std::string &p = ws.prefix();
-    const std::string close = "</" + p + "c>";
+    // <c ...><child>content</child></c>, built in one string.
+    const auto element = [&](std::string_view type, const char *child, std::string_view content) {
+        std::string x = cellStartTag(cur, row, column, type, p);
+        x.reserve(x.size() + content.size() + 2 * p.size() + 16);
+        x += "><";
+        x += p;
+        x += child;
+        x += '>';
+        x += content;
+        x += "</";
+        x += p;
+        x += child;
+        x += "></";
+        x += p;
+        x += "c>";
+        return x;
+    };
     std::string xml;
     SharedStrings &sst = sharedStrings();
+    std::optional<double> number;
+    char digits[text::kNumberTextMax];
     if (formula) {
-        xml = cellStartTag(cur, row, column, {}, p) + "><" + p + "f>" + text::escapeXml(text.mid(1).toStdString()) + "</"
-            + p + "f>" + close;
+        xml = element({}, "f", text::escapeXml(text.mid(1).toStdString()));
         m_fullCalcOnLoad = true;
     } else if (text.isEmpty()) {
         if (exists && cur.style != 0)
             xml = cellStartTag(cur, row, column, {}, p) + "/>"; // keeps its format, loses its value
+    } else if (header || styles().isText(cur.style)) {
+        const std::size_t index = sst.indexFor(text);
+        sst.addReferences(1);
+        xml = element("s", "v", std::to_string(index));
+    } else if (exists && cur.type == "b" && !cur.hasFormula
+               && (text == QLatin1String("true") || text == QLatin1String("false"))) {
+        xml = element("b", "v", text == QLatin1String("true") ? "1" : "0");
+    } else if (styles().isDate(cur.style) && (number = text::serialFromText(text, m_date1904))) {
+        xml = element({}, "v", std::string_view(digits, text::numberTextTo(*number, digits)));
+    } else if ((number = text::numberFromOwnText(text))) {
+        xml = element({}, "v", std::string_view(digits, text::numberTextTo(*number, digits)));
     } else {
-        const bool asText = header || styles().isText(cur.style);
-        std::optional<double> number;
-        if (!asText && exists && cur.type == "b" && !cur.hasFormula && (text == QLatin1String("true") || text == QLatin1String("false"))) {
-            xml = cellStartTag(cur, row, column, "b", p) + "><" + p + "v>" + (text == QLatin1String("true") ? "1" : "0")
-                + "</" + p + "v>" + close;
-        } else if (!asText && styles().isDate(cur.style) && (number = text::serialFromText(text, m_date1904))) {
-            xml = cellStartTag(cur, row, column, {}, p) + "><" + p + "v>" + text::numberText(*number) + "</" + p + "v>" + close;
-        } else if (!asText && (number = text::numberFromOwnText(text))) {
-            xml = cellStartTag(cur, row, column, {}, p) + "><" + p + "v>" + text.toStdString() + "</" + p + "v>" + close;
-        } else {
-            const std::size_t index = sst.indexFor(text);
-            sst.addReferences(1);
-            xml = cellStartTag(cur, row, column, "s", p) + "><" + p + "v>" + std::to_string(index) + "</" + p + "v>" + close;
-        }
+        const std::size_t index = sst.indexFor(text);
+        sst.addReferences(1);
+        xml = element("s", "v", std::to_string(index));
     }
     if (exists && cur.type == "s")
         sst.addReferences(-1);

@@ -188,12 +188,16 @@ void OoxmlWorkbook::save()
     if (!isModified())
         return;
     writePackage(path());
-    // The file on disk is the new truth: start over from it, as if just opened.
+    // The file on disk is the new truth: start over from it, as if just opened (dropping the
+    // parsed sheets first keeps the peak memory down).
+    m_sheets.clear();
+    m_sharedStrings.reset();
     QFile f(path());
     if (!f.open(QIODevice::ReadOnly))
         throwFileError(path(), QStringLiteral("was saved but cannot be read back: %1").arg(f.errorString()));
-    const QByteArray bytes = f.readAll();
-    m_package = std::make_unique<Package>(path(), std::string(bytes.constData(), std::size_t(bytes.size())));
+    std::string bytes = readWholeFile(f, path());
+    m_package.reset();
+    m_package = std::make_unique<Package>(path(), std::move(bytes));
     load();
 }
 

@@ -65,6 +65,47 @@ struct Scanner
     }
 };
 
+// Reads a cell's start tag from just after "<c" to its '>' (returned): r and s only.
+std::size_t scanCellTag(const Scanner &s, std::size_t i, int &column, uint32_t &style)
+{
+    for (;;) {
+        while (i < s.n && isSpace(s.b[i]))
+            ++i;
+        if (i >= s.n)
+            s.fail("unterminated tag");
+        if (s.b[i] == '>')
+            return i;
+        if (s.b[i] == '/') {
+            if (i + 1 < s.n && s.b[i + 1] == '>')
+                return i + 1;
+            s.fail("a malformed cell");
+        }
+        const std::size_t nameBegin = i;
+        while (i < s.n && s.b[i] != '=' && !isSpace(s.b[i]))
+            ++i;
+        const std::string_view name(s.b + nameBegin, i - nameBegin);
+        while (i < s.n && s.b[i] != '"' && s.b[i] != '\'')
+            ++i;
+        if (i >= s.n)
+            s.fail("a malformed cell");
+        const char *close = static_cast<const char *>(std::memchr(s.b + i + 1, s.b[i], s.n - i - 1));
+        if (!close)
+            s.fail("a malformed cell");
+        const std::string_view value(s.b + i + 1, std::size_t(close - s.b) - i - 1);
+        if (name == "r") {
+            int row = 0;
+            if (!parseCellRef(value, row, column))
+                s.fail("a bad cell reference");
+        } else if (name == "s") {
+            style = 0;
+            for (char ch : value)
+                if (ch >= '0' && ch <= '9')
+                    style = style * 10 + uint32_t(ch - '0');
+        }
+        i = std::size_t(close - s.b) + 1;
+    }
+}
+
 uint32_t parseUInt(std::string_view v)
 {
     uint32_t x = 0;
@@ -111,6 +152,9 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
         dimensionEnd = s.tagEnd(d) + 1;
     }
 
+    // Reserving for the densest plausible sheet avoids regrowing a big vector; pages never
+    // touched cost no memory.
+    cells.reserve(xml.size() / 24);
     std::vector<Attribute> attrs;
     const std::string cellClose = "</" + prefix + "c>";
     std::size_t pos = sheetDataTagEnd;
@@ -128,8 +172,8 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
                 pos = s.skipSpecial(at);
                 continue;
             }
-            const std::size_t gt = s.tagEnd(at);
             if (lt[1] == '/') {
+                const std::size_t gt = s.tagEnd(at);
                 const std::string_view name = localName(std::string_view(lt + 2, gt - at - 2));
                 if (name.substr(0, 9) == "sheetData") {
                     sheetDataClose = at;
@@ -143,53 +187,57 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
                 pos = gt + 1;
                 continue;
             }
-            const std::string_view tag(lt, gt + 1 - at);
-            const std::string_view name = localName(tagName(tag));
-            const bool selfClosing = lt[gt - at - 1] == '/';
-            if (name == "c") {
+            // The hot path: a cell element, recognised without building its name.
+            const bool isCell = at + 3 + prefix.size() < s.n && std::memcmp(lt + 1, prefix.data(), prefix.size()) == 0 && lt[1 + prefix.size()] == 'c'
+                && (isSpace(lt[2 + prefix.size()]) || lt[2 + prefix.size()] == '>' || lt[2 + prefix.size()] == '/');
+            if (isCell) {
                 if (!row)
                     s.fail("a cell outside a row");
-                if (!parseAttributes(tag, attrs))
-                    s.fail("a malformed cell");
-                CellEntry c{row->row, 0, 0, 0, 0, uint32_t(at), 0};
-                int r = 0, col = 0;
-                for (const Attribute &a : attrs) {
-                    if (a.name == "r") {
-                        if (!parseCellRef(a.value, r, col))
-                            s.fail("a bad cell reference");
-                    } else if (a.name == "s") {
-                        c.style = parseUInt(a.value);
-                    }
-                }
+                CellEntry c{0, 0, 0, uint32_t(at), 0};
+                int col = 0;
+                uint32_t style = 0;
+                const std::size_t gt = scanCellTag(s, at + 2 + prefix.size(), col, style);
                 if (col == 0)
                     col = int(lastColumn) + 1; // r is optional: the next column
                 if (uint32_t(col) <= lastColumn || col > kMaxColumns)
                     s.fail("cells out of order");
                 lastColumn = uint32_t(col);
                 c.column = uint16_t(col);
-                if (selfClosing) {
+                if (s.b[gt - 1] == '/') {
                     pos = gt + 1;
                 } else {
-                    const std::size_t close = s.find(cellClose, gt + 1);
-                    // Any child element (<v>, <f>, <is>) makes it a cell with content.
-                    for (std::size_t k = gt + 1; k < close; ++k) {
-                        if (s.b[k] == '<') {
-                            c.flags |= HasValue;
-                            const std::string_view child = localName(tagName(std::string_view(s.b + k, close - k)));
-                            if (child == "f")
-                                c.flags |= HasFormula;
+                    // Children (<v>, <f>, <is>) hold no raw '<' in their text: every '<' is a tag.
+                    for (std::size_t k = gt + 1;; ++k) {
+                        const char *q = static_cast<const char *>(std::memchr(s.b + k, '<', s.n - k));
+                        if (!q || q + 2 >= s.b + s.n)
+                            s.fail("unexpected end");
+                        k = std::size_t(q - s.b);
+                        if (q[1] == '/') {
+                            if (xml.compare(k, cellClose.size(), cellClose) == 0) {
+                                pos = k + cellClose.size();
+                                break;
+                            }
+                            continue;
                         }
+                        c.flags |= HasValue;
+                        std::string_view child(q + 1, std::min<std::size_t>(s.n - k - 1, 64));
+                        child = localName(child.substr(0, child.find_first_of(" \t\r\n/>")));
+                        if (child == "f")
+                            c.flags |= HasFormula;
                     }
-                    pos = close + cellClose.size();
                 }
                 c.end = uint32_t(pos);
-                if (c.flags & HasValue || c.style != 0)
-                    used.add(int(c.row), col);
-                stored.add(int(c.row), col);
+                if (c.flags & HasValue || style != 0)
+                    used.add(int(row->row), col);
+                stored.add(int(row->row), col);
                 cells.push_back(c);
                 ++row->cellCount;
                 continue;
             }
+            const std::size_t gt = s.tagEnd(at);
+            const std::string_view tag(lt, gt + 1 - at);
+            const std::string_view name = localName(tagName(tag));
+            const bool selfClosing = lt[gt - at - 1] == '/';
             if (name == "row") {
                 if (row)
                     s.fail("a row inside a row");

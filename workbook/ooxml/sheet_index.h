@@ -11,14 +11,13 @@
 namespace wb::ooxml {
 
 // One streaming pass over a worksheet's XML: where every row and cell element sits, in
-// document order, a few words each. No DOM: a million-cell sheet costs about 24 MB here.
+// document order, a few words each. No DOM: a million-cell sheet costs about 12 MB here.
+// A cell's row is that of the RowEntry whose range holds it.
 struct CellEntry
 {
-    uint32_t row;
     uint16_t column;
     uint8_t flags;
     uint8_t reserved;
-    uint32_t style;
     uint32_t begin; // the <c> element is [begin, end)
     uint32_t end;
 };
@@ -55,6 +54,12 @@ public:
     RefBox stored; // every stored cell
 
     const CellEntry *find(int row, int column) const;
+    template <typename F> void forEachEntry(F visit) const
+    {
+        for (const RowEntry &r : rows)
+            for (uint32_t i = r.firstCell; i < r.firstCell + r.cellCount; ++i)
+                visit(int(r.row), cells[i]);
+    }
     // Index of the first row entry whose number is >= row.
     std::size_t lowerRow(int row) const;
 };

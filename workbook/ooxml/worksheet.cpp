@@ -61,14 +61,15 @@ void Worksheet::forEachStored(const RefBox &box, const std::function<void(int, i
         const CellEntry *last = first + rows[r].cellCount;
         first = std::lower_bound(first, last, box.left, [](const CellEntry &c, int col) { return int(c.column) < col; });
         for (const CellEntry *c = first; c != last && int(c->column) <= box.right; ++c) {
-            const uint64_t k = key(int(c->row), c->column);
+            const int row = int(rows[r].row);
+            const uint64_t k = key(row, c->column);
             emitOverlayBefore(k);
             if (ov != ovEnd && ov->first == k) {
                 if (!ov->second.empty())
-                    visit(int(c->row), c->column, ov->second);
+                    visit(row, c->column, ov->second);
                 ++ov;
             } else {
-                visit(int(c->row), c->column, std::string_view(m_xml.data() + c->begin, c->end - c->begin));
+                visit(row, c->column, std::string_view(m_xml.data() + c->begin, c->end - c->begin));
             }
         }
     }

@@ -3,54 +3,70 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace wb::text {
 
+std::size_t numberTextTo(double value, char *out)
+{
+    if (value == 0) {
+        out[0] = '0'; // -0 as well
+        return 1;
+    }
+    if (!std::isfinite(value)) {
+        const char *t = std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
+        std::memcpy(out, t, std::strlen(t));
+        return std::strlen(t);
+    }
+    // Whole numbers below 2^53 are their own shortest form.
+    if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value))
+        return std::size_t(std::to_chars(out, out + 24, static_cast<long long>(value)).ptr - out);
+    // Shortest round-trip digits in scientific form, then laid out the ECMAScript way.
+    char sci[40];
+    const char *end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    const char *p = sci;
+    char *o = out;
+    if (*p == '-')
+        *o++ = *p++;
+    char digits[24];
+    int k = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[k++] = *p;
+    int exp10 = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exp10);
+    const int n = exp10 + 1; // position of the decimal point relative to the digits
+    auto put = [&](const char *d, int count) { std::memcpy(o, d, std::size_t(count)); o += count; };
+    if (k <= n && n <= 21) {
+        put(digits, k);
+        std::memset(o, '0', std::size_t(n - k));
+        o += n - k;
+    } else if (0 < n && n <= 21) {
+        put(digits, n);
+        *o++ = '.';
+        put(digits + n, k - n);
+    } else if (-6 < n && n <= 0) {
+        put("0.", 2);
+        std::memset(o, '0', std::size_t(-n));
+        o += -n;
+        put(digits, k);
+    } else {
+        *o++ = digits[0];
+        if (k > 1) {
+            *o++ = '.';
+            put(digits + 1, k - 1);
+        }
+        *o++ = 'e';
+        *o++ = n - 1 < 0 ? '-' : '+';
+        o = std::to_chars(o, o + 8, std::abs(n - 1)).ptr;
+    }
+    return std::size_t(o - out);
+}
+
 std::string numberText(double value)
 {
-    if (value == 0)
-        return "0"; // -0 as well
-    if (!std::isfinite(value))
-        return std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
-    char buf[64];
-    // Shortest round-trip digits in scientific form, then laid out the ECMAScript way.
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string_view sci(buf, std::size_t(r.ptr - buf));
-    std::string out;
-    if (sci.front() == '-') {
-        out.push_back('-');
-        sci.remove_prefix(1);
-    }
-    const std::size_t e = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, e))
-        if (c != '.')
-            digits.push_back(c);
-    const int exp10 = std::atoi(std::string(sci.substr(e + 1)).c_str());
-    const int k = int(digits.size());
-    const int n = exp10 + 1; // position of the decimal point relative to the digits
-    if (k <= n && n <= 21) {
-        out += digits;
-        out.append(std::size_t(n - k), '0');
-    } else if (0 < n && n <= 21) {
-        out += digits.substr(0, std::size_t(n));
-        out.push_back('.');
-        out += digits.substr(std::size_t(n));
-    } else if (-6 < n && n <= 0) {
-        out += "0.";
-        out.append(std::size_t(-n), '0');
-        out += digits;
-    } else {
-        out.push_back(digits[0]);
-        if (k > 1) {
-            out.push_back('.');
-            out += digits.substr(1);
-        }
-        out.push_back('e');
-        out.push_back(n - 1 < 0 ? '-' : '+');
-        out += std::to_string(std::abs(n - 1));
-    }
-    return out;
+    char buf[kNumberTextMax];
+    return std::string(buf, numberTextTo(value, buf));
 }
 
 std::optional<double> parseStoredNumber(std::string_view s)

@@ -11,6 +11,9 @@ namespace wb::text {
 // exponent only below 1e-6 or from 1e21 on ("5", "2.5", "1000000", "1e-7", "1e+21"): what a
 // person types and ECMAScript's number-to-string prints.
 std::string numberText(double value);
+// The same into out (at least kNumberTextMax bytes), returning its length: no allocation.
+inline constexpr std::size_t kNumberTextMax = 40;
+std::size_t numberTextTo(double value, char *out);
 
 // Reads a stored xsd:double ("5", "1.5E-3"); nullopt when it is none.
 std::optional<double> parseStoredNumber(std::string_view stored);

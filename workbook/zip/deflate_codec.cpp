@@ -34,8 +34,14 @@ std::string deflateRaw(const char *data, std::size_t size)
         libdeflate_alloc_compressor(kLevel), &libdeflate_free_compressor);
     if (!c)
         throw std::bad_alloc();
-    std::string out(libdeflate_deflate_compress_bound(c.get(), size), '\0');
-    const std::size_t n = libdeflate_deflate_compress(c.get(), data, size, out.data(), out.size());
+    // XML shrinks several times: try a buffer of half the input first, so that a big part does
+    // not need a second buffer of its own size; fall back to the worst-case bound.
+    std::string out(size / 2 + 1024, '\0');
+    std::size_t n = libdeflate_deflate_compress(c.get(), data, size, out.data(), out.size());
+    if (n == 0) {
+        out.assign(libdeflate_deflate_compress_bound(c.get(), size), '\0');
+        n = libdeflate_deflate_compress(c.get(), data, size, out.data(), out.size());
+    }
     out.resize(n);
     return out;
 }
