@@ -58,6 +58,8 @@ private slots:
         QTest::newRow("literal escape") << "D3" << "_x0041_" << "s" << "_x0041_";
         QTest::newRow("emoji and CJK") << "D4" << QString::fromUtf8("😀 中文") << "s" << QString::fromUtf8("😀 中文");
         QTest::newRow("markup characters") << "D5" << "<a & \"b\">" << "s" << "<a & \"b\">";
+        // Longer than the room kept for editing in place: the sheet is rebuilt in a new buffer.
+        QTest::newRow("very long text") << "D7" << QString(20000, QLatin1Char('x')) << "s" << QString(20000, QLatin1Char('x'));
         QTest::newRow("existing string reused") << "D6" << "plain" << "s" << "plain";
         QTest::newRow("empty unstyled cell") << "A7" << "" << "" << "";
         QTest::newRow("empty styled cell") << "E1" << "" << "" << "";
@@ -125,6 +127,34 @@ private slots:
         }
         probe::compareCells(before, probe::cells(path),
                             QJsonObject{{QStringLiteral("Offset"), offset}, {QStringLiteral("Empty"), empty}});
+        QCOMPARE(probe::layoutProblems(path), QStringList());
+    }
+
+    void mixedEditsAcrossASheet()
+    {
+        // Growing, shrinking and removed cells side by side: the sheet is edited in place, with
+        // stretches moving both ways.
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("values.xlsx"));
+        const QJsonObject before = probe::cells(path);
+        QJsonObject main;
+        {
+            const auto book = Workbook::open(path);
+            int i = 0;
+            for (int row = 1; row <= 12; ++row) {
+                for (int column = 1; column <= 9; ++column) {
+                    if (column == 2 || (column >= 7 && column <= 8 && row <= 2))
+                        continue; // dates and the merged range have their own tests
+                    const QString a1 = QString(QChar('A' + column - 1)) + QString::number(row);
+                    const int op = i++ % 3;
+                    const QString text = op == 0 ? QString() : op == 1 ? QStringLiteral("a much longer text than before, %1").arg(a1) : QStringLiteral("t");
+                    book->setCellText(1, row, column, text);
+                    main[a1] = text.isEmpty() ? QJsonValue() : QJsonValue(probe::cell("s", text));
+                }
+            }
+            book->save();
+        }
+        probe::compareCells(before, probe::cells(path), QJsonObject{{QStringLiteral("Main"), main}});
         QCOMPARE(probe::layoutProblems(path), QStringList());
     }
 

@@ -57,6 +57,7 @@ QString OoxmlWorkbook::textOf(const CellXml &c)
 
 CellRange OoxmlWorkbook::usedRange(int sheet)
 {
+    ensureOpen();
     const Worksheet *ws = worksheet(sheet);
     if (!ws)
         return CellRange{1, 1, 0, 0};
@@ -68,6 +69,7 @@ CellRange OoxmlWorkbook::usedRange(int sheet)
 
 QString OoxmlWorkbook::cellText(int sheet, int row, int column)
 {
+    ensureOpen();
     const Worksheet *ws = worksheet(sheet);
     CellXml c;
     if (!ws || !parseCellXml(ws->cellXml(row, column), c))
@@ -78,6 +80,7 @@ QString OoxmlWorkbook::cellText(int sheet, int row, int column)
 void OoxmlWorkbook::forEachCell(int sheet, const CellRange &range,
                                 const std::function<void(int, int, const QString &)> &visit)
 {
+    ensureOpen();
     const Worksheet *ws = worksheet(sheet);
     if (!ws || range.isEmpty())
         return;
@@ -105,6 +108,7 @@ QString OoxmlWorkbook::formulaOf(int sheet, int row, int column, const CellXml &
 
 QString OoxmlWorkbook::cellFormula(int sheet, int row, int column)
 {
+    ensureOpen();
     const Worksheet *ws = worksheet(sheet);
     CellXml c;
     if (!ws || !parseCellXml(ws->cellXml(row, column), c))
@@ -250,6 +254,7 @@ void OoxmlWorkbook::setCellFormula(int sheet, int row, int column, const QString
 
 void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &input, bool formula)
 {
+    ensureOpen();
     Worksheet &ws = writableWorksheet(sheet, row, column);
     const std::string old(ws.cellXml(row, column)); // a copy: the overlay may move it
     CellXml cur;

@@ -125,6 +125,8 @@ const Styles &OoxmlWorkbook::styles()
 
 bool OoxmlWorkbook::isModified() const
 {
+    if (!m_package)
+        return false; // just saved
     if (m_package->isModified() || m_dropCalcChain || m_fullCalcOnLoad)
         return true;
     if (m_sharedStrings && m_sharedStrings->isModified())
@@ -137,9 +139,17 @@ bool OoxmlWorkbook::isModified() const
 
 void OoxmlWorkbook::applyWorkbookEdits()
 {
-    for (SheetInfo &s : m_sheets)
-        if (s.worksheet && s.worksheet->isModified())
-            m_package->write(s.part, s.worksheet->splice());
+    // Every pending edit moves into the package, and the parsed models are dropped: from here
+    // the package alone holds the edits, so a failed save can simply be retried, and a sheet
+    // used again is parsed afresh from its new bytes.
+    for (SheetInfo &s : m_sheets) {
+        if (s.worksheet && s.worksheet->isModified()) {
+            m_package->write(s.part, s.worksheet->takeSpliced());
+            s.worksheet.reset();
+            s.arrays.reset();
+            s.shared.reset();
+        }
+    }
     if (m_sharedStrings && m_sharedStrings->isModified()) {
         const bool existed = m_package->has(m_sharedStringsPart);
         m_package->write(m_sharedStringsPart, m_sharedStrings->serialize(m_package->strict()));
@@ -147,6 +157,7 @@ void OoxmlWorkbook::applyWorkbookEdits()
             m_package->addRelationship(m_workbookPart, "sharedStrings", m_sharedStringsPart);
             m_package->setOverride(m_sharedStringsPart, kSharedStringsType);
         }
+        m_sharedStrings.reset();
     }
     // Excel rebuilds a missing calculation chain; a stale one makes it repair the file.
     if (m_dropCalcChain && !m_calcChainPart.empty() && m_package->has(m_calcChainPart)) {
@@ -154,6 +165,7 @@ void OoxmlWorkbook::applyWorkbookEdits()
         m_package->removeRelationship(m_workbookPart, m_calcChainRelId);
         m_package->removeOverride(m_calcChainPart);
     }
+    m_dropCalcChain = false;
     if (m_fullCalcOnLoad) {
         pugi::xml_document doc;
         loadXml(doc, m_package->read(m_workbookPart), path(), m_workbookPart);
@@ -174,6 +186,7 @@ void OoxmlWorkbook::applyWorkbookEdits()
             calcPr.append_attribute("fullCalcOnLoad");
         calcPr.attribute("fullCalcOnLoad") = "1";
         m_package->write(m_workbookPart, saveXml(doc));
+        m_fullCalcOnLoad = false;
     }
 }
 
@@ -188,24 +201,35 @@ void OoxmlWorkbook::save()
     if (!isModified())
         return;
     writePackage(path());
-    // The file on disk is the new truth: start over from it, as if just opened (dropping the
-    // parsed sheets first keeps the peak memory down).
-    m_sheets.clear();
+    // The file on disk is the new truth. It is read again only when the workbook is used
+    // again (ensureOpen), so a save before closing costs no second read.
+    m_package.reset();
+    for (SheetInfo &sheet : m_sheets) {
+        sheet.worksheet.reset();
+        sheet.tables.reset();
+        sheet.arrays.reset();
+        sheet.shared.reset();
+    }
     m_sharedStrings.reset();
+    m_styles.reset();
+    m_dropCalcChain = m_fullCalcOnLoad = m_tablesChanged = false;
+}
+
+void OoxmlWorkbook::ensureOpen()
+{
+    if (m_package)
+        return;
     QFile f(path());
     if (!f.open(QIODevice::ReadOnly))
-        throwFileError(path(), QStringLiteral("was saved but cannot be read back: %1").arg(f.errorString()));
-    std::string bytes = readWholeFile(f, path());
-    m_package.reset();
-    m_package = std::make_unique<Package>(path(), std::move(bytes));
+        throwFileError(path(), QStringLiteral("cannot be read again after saving: %1").arg(f.errorString()));
+    m_package = std::make_unique<Package>(path(), readWholeFile(f, path()));
     load();
 }
 
 void OoxmlWorkbook::saveAs(const QString &target)
 {
+    ensureOpen();
     // The workbook stays bound to its own file with its edits pending; target gets a copy.
-    // Workbook edits are applied to the package only here, so saving twice repeats them
-    // harmlessly: every package edit replaces a whole part.
     writePackage(target);
 }
 

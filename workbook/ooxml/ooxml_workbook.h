@@ -57,6 +57,7 @@ private:
     };
 
     void load();
+    void ensureOpen(); // after a save: reads the saved file again
     void loadWorkbookPart();
     const SheetInfo &info(int sheet) const;
     Worksheet *worksheet(int sheet);            // null for chart and other sheets

@@ -32,8 +32,10 @@ public:
     // Every stored cell inside box, in row-major order, with its current element.
     void forEachStored(const RefBox &box, const std::function<void(int, int, std::string_view)> &visit) const;
 
-    // The part's bytes with the overlay spliced in.
-    std::string splice() const;
+    // The part's bytes with the overlay spliced in. Consumes the worksheet: the edit happens
+    // in the original buffer where it can (no second copy of a big sheet), so the object must
+    // be dropped afterwards.
+    std::string takeSpliced();
 
 private:
     static uint64_t key(int row, int column) { return (uint64_t(row) << 16) | uint64_t(column); }

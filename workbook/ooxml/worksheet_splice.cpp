@@ -5,6 +5,8 @@
 #include "xml_scan.h"
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <sstream>
 
 namespace wb::ooxml {
@@ -14,8 +16,48 @@ namespace {
 struct Edit
 {
     std::size_t begin, end;
-    std::string text;
+    std::string_view text; // into the overlay or into Worksheet::takeSpliced's own store
 };
+
+// Applies sorted, non-overlapping edits to buf in place when its capacity allows, moving each
+// untouched stretch once: stretches that move left go first, left to right, then those that
+// move right, right to left, so that no stretch is overwritten before it has moved; the new
+// texts go in last. Returns false (buf untouched) when the result would not fit.
+bool spliceInPlace(std::string &buf, const std::vector<Edit> &edits)
+{
+    long long delta = 0;
+    for (const Edit &e : edits)
+        delta += (long long)e.text.size() - (long long)(e.end - e.begin);
+    const std::size_t oldSize = buf.size(), newSize = std::size_t((long long)oldSize + delta);
+    if (newSize > buf.capacity())
+        return false;
+    struct Move { std::size_t src, dst, len; };
+    std::vector<Move> moves;
+    moves.reserve(edits.size() + 1);
+    std::vector<std::size_t> textAt(edits.size());
+    std::size_t src = 0, dst = 0;
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        moves.push_back({src, dst, edits[i].begin - src});
+        dst += edits[i].begin - src;
+        textAt[i] = dst;
+        dst += edits[i].text.size();
+        src = edits[i].end;
+    }
+    moves.push_back({src, dst, oldSize - src});
+    if (newSize > oldSize)
+        buf.resize(newSize);
+    char *b = buf.data();
+    for (const Move &m : moves)
+        if (m.dst < m.src)
+            std::memmove(b + m.dst, b + m.src, m.len);
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it)
+        if (it->dst > it->src)
+            std::memmove(b + it->dst, b + it->src, it->len);
+    for (std::size_t i = 0; i < edits.size(); ++i)
+        std::memcpy(b + textAt[i], edits[i].text.data(), edits[i].text.size());
+    buf.resize(newSize);
+    return true;
+}
 
 // A row's spans attribute ("1:5" or "1:3 7:9") widened to cover [lo, hi]; "" when it already does.
 std::string widenedSpans(std::string_view spans, int lo, int hi)
@@ -39,11 +81,14 @@ std::string widenedSpans(std::string_view spans, int lo, int hi)
 
 } // namespace
 
-std::string Worksheet::splice() const
+std::string Worksheet::takeSpliced()
 {
     const SheetIndex &ix = m_index;
     const std::string &p = ix.prefix;
     std::vector<Edit> edits;
+    edits.reserve(m_overlay.size() + 16);
+    std::deque<std::string> store; // texts made here; a deque never moves them
+    auto own = [&](std::string text) -> std::string_view { return store.emplace_back(std::move(text)); };
     RefBox stored = ix.stored;
 
     // New cells grouped by row (std::map iterates row-major already).
@@ -52,7 +97,7 @@ std::string Worksheet::splice() const
     std::size_t newRowsAt = std::string::npos;
     auto flushRows = [&] {
         if (!newRows.empty())
-            edits.push_back({newRowsAt, newRowsAt, std::move(newRows)});
+            edits.push_back({newRowsAt, newRowsAt, own(std::move(newRows))});
         newRows.clear();
     };
     while (it != m_overlay.end()) {
@@ -101,9 +146,9 @@ std::string Worksheet::splice() const
         if (r.selfClosing) {
             std::string open = rewriteStartTag(tag, set);
             open.replace(open.size() - 2, 2, ">");
-            edits.push_back({r.begin, r.end, open + inserted + "</" + p + "row>"});
+            edits.push_back({r.begin, r.end, own(open + inserted + "</" + p + "row>")});
         } else if (!set.empty()) {
-            edits.push_back({r.begin, r.tagEnd, rewriteStartTag(tag, set)});
+            edits.push_back({r.begin, r.tagEnd, own(rewriteStartTag(tag, set))});
         }
     }
     flushRows();
@@ -116,7 +161,7 @@ std::string Worksheet::splice() const
         edits.clear();
         std::string open = rewriteStartTag(std::string_view(m_xml.data() + ix.sheetDataBegin, ix.sheetDataTagEnd - ix.sheetDataBegin), {});
         open.replace(open.size() - 2, 2, ">");
-        edits.push_back({ix.sheetDataBegin, ix.sheetDataTagEnd, open + rows + "</" + p + "sheetData>"});
+        edits.push_back({ix.sheetDataBegin, ix.sheetDataTagEnd, own(open + rows + "</" + p + "sheetData>")});
     }
 
     if (ix.dimensionBegin != std::string::npos) {
@@ -125,13 +170,15 @@ std::string Worksheet::splice() const
         parseRangeRef(attributeValueOf(tag, "ref"), dim);
         if (!dim.covers(stored)) {
             dim.add(stored);
-            edits.push_back({ix.dimensionBegin, ix.dimensionEnd, rewriteStartTag(tag, {{"ref", dim.toRef()}})});
+            edits.push_back({ix.dimensionBegin, ix.dimensionEnd, own(rewriteStartTag(tag, {{"ref", dim.toRef()}}))});
         }
     }
 
     std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) {
         return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
     });
+    if (spliceInPlace(m_xml, edits))
+        return std::move(m_xml);
     std::size_t grow = 0;
     for (const Edit &e : edits)
         grow += e.text.size();

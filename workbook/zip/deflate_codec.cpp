@@ -36,14 +36,16 @@ std::string deflateRaw(const char *data, std::size_t size)
         throw std::bad_alloc();
     // XML shrinks several times: try a buffer of half the input first, so that a big part does
     // not need a second buffer of its own size; fall back to the worst-case bound.
-    std::string out(size / 2 + 1024, '\0');
-    std::size_t n = libdeflate_deflate_compress(c.get(), data, size, out.data(), out.size());
+    // The buffer is left uninitialised: zero-filling it would touch pages that are never used.
+    std::size_t capacity = size / 2 + 1024;
+    std::unique_ptr<char[]> buffer(new char[capacity]);
+    std::size_t n = libdeflate_deflate_compress(c.get(), data, size, buffer.get(), capacity);
     if (n == 0) {
-        out.assign(libdeflate_deflate_compress_bound(c.get(), size), '\0');
-        n = libdeflate_deflate_compress(c.get(), data, size, out.data(), out.size());
+        capacity = libdeflate_deflate_compress_bound(c.get(), size);
+        buffer.reset(new char[capacity]);
+        n = libdeflate_deflate_compress(c.get(), data, size, buffer.get(), capacity);
     }
-    out.resize(n);
-    return out;
+    return std::string(buffer.get(), n);
 }
 
 uint32_t crc32Of(const char *data, std::size_t size)
