@@ -249,6 +249,22 @@ def bad_inputs():
     compound_file("biff8.xls", [("Workbook", b"\x09\x08\x10\x00\x00\x06\x05\x00")])
 
 
+def libreoffice():
+    # LibreOffice's own writer: data descriptors in the zip, t="n" and s="0" on every cell.
+    import shutil
+    import subprocess
+    import tempfile
+    soffice = shutil.which("soffice")
+    if not soffice:
+        print("soffice not found: libreoffice.xlsx left as it is")
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([soffice, f"-env:UserInstallation=file://{tmp}/profile", "--headless", "--convert-to",
+                        "xlsx:Calc MS Excel 2007 XML", "--outdir", tmp, path("values.xlsx")],
+                       check=True, capture_output=True, timeout=300)
+        shutil.copy(os.path.join(tmp, "values.xlsx"), path("libreoffice.xlsx"))
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     values()
@@ -258,3 +274,4 @@ if __name__ == "__main__":
     shared_formulas()
     strict_prefixed()
     bad_inputs()
+    libreoffice()

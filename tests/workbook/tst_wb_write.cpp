@@ -102,6 +102,50 @@ private slots:
         QCOMPARE(reopened->cellText(1, r.row, r.column), text);
     }
 
+    void otherProducers_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("sheetName");
+        QTest::addColumn<QString>("sheetPart");
+        // LibreOffice: data descriptors after every entry, t="n" s="0" on every cell.
+        QTest::newRow("LibreOffice") << "libreoffice.xlsx" << "Main" << "xl/worksheets/sheet2.xml";
+        // xlsxwriter's constant-memory mode: inline strings and no shared string table.
+        QTest::newRow("inline strings") << "inline.xlsx" << "Inline" << "xl/worksheets/sheet1.xml";
+    }
+    void otherProducers()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, sheetName);
+        QFETCH(QString, sheetPart);
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, fixture);
+        const QJsonObject before = probe::cells(path);
+        const probe::Entries entriesBefore = probe::entries(path);
+        {
+            const auto book = Workbook::open(path);
+            int sheet = 0;
+            while (book->sheetName(sheet) != sheetName)
+                ++sheet;
+            book->setCellText(sheet, 1, 1, QStringLiteral("rewritten"));
+            book->setCellText(sheet, 2, 1, QStringLiteral("8"));
+            book->setCellText(sheet, 3, 3, QStringLiteral("between"));
+            book->setCellText(sheet, 40, 2, QString::fromUtf8("新しい"));
+            book->save();
+        }
+        const QJsonObject edits{{QStringLiteral("A1"), probe::cell("s", QStringLiteral("rewritten"))},
+                                {QStringLiteral("A2"), probe::cell("n", QStringLiteral("8"))},
+                                {QStringLiteral("C3"), probe::cell("s", QStringLiteral("between"))},
+                                {QStringLiteral("B40"), probe::cell("s", QString::fromUtf8("新しい"))}};
+        probe::compareCells(before, probe::cells(path), QJsonObject{{sheetName, edits}});
+        QCOMPARE(probe::layoutProblems(path), QStringList());
+        const probe::Entries after = probe::entries(path);
+        const QStringList mayChange{sheetPart, QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("[Content_Types].xml"),
+                                    QStringLiteral("xl/_rels/workbook.xml.rels")};
+        for (const QString &name : entriesBefore.order)
+            if (!mayChange.contains(name))
+                QVERIFY2(after.raw.value(name) == entriesBefore.raw[name], qPrintable(name));
+    }
+
     void manyCellsInOrder()
     {
         // Cells written in scrambled order into an empty sheet and around existing ones come
@@ -152,6 +196,19 @@ private slots:
                     main[a1] = text.isEmpty() ? QJsonValue() : QJsonValue(probe::cell("s", text));
                 }
             }
+            // Scans see the edits before saving, in order, without the emptied cells.
+            QStringList scanned, expected;
+            book->forEachCell(1, book->usedRange(1), [&](int row, int column, const QString &text) {
+                scanned << QStringLiteral("%1,%2=%3").arg(row).arg(column).arg(text);
+            });
+            const CellRange used = book->usedRange(1);
+            for (int row = used.top; row <= used.bottom; ++row)
+                for (int column = used.left; column <= used.right; ++column)
+                    if (!book->cellText(1, row, column).isEmpty())
+                        expected << QStringLiteral("%1,%2=%3").arg(row).arg(column).arg(book->cellText(1, row, column));
+            QCOMPARE(scanned, expected);
+            QCOMPARE(used.bottom, 12); // grown by the writes, never shrunk by the removals
+            QCOMPARE(used.right, 9);
             book->save();
         }
         probe::compareCells(before, probe::cells(path), QJsonObject{{QStringLiteral("Main"), main}});
