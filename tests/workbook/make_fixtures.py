@@ -68,6 +68,19 @@ def values():
     wb.close()
 
 
+def grid():
+    # 20,000 cells, half strings (many repeated), half numbers: the many-edits path.
+    wb = xlsxwriter.Workbook(path("grid.xlsx"))
+    ws = wb.add_worksheet("Grid")
+    for r in range(2000):
+        for c in range(10):
+            if (r + c) % 2:
+                ws.write_string(r, c, f"text {(r * 7 + c) % 500}")
+            else:
+                ws.write_number(r, c, r * 10 + c + (0.25 if c % 3 == 0 else 0))
+    wb.close()
+
+
 def offset_range():
     # openpyxl: a used range starting at C3, an empty sheet, and a date1904 workbook.
     wb = openpyxl.Workbook()
@@ -268,6 +281,7 @@ def libreoffice():
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     values()
+    grid()
     offset_range()
     inline_strings()
     table_and_protection()

@@ -80,6 +80,22 @@ private slots:
         }
     }
 
+    void unreadableFile()
+    {
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("values.xlsx"));
+        QFile::setPermissions(path, QFileDevice::Permissions());
+        QFile probeFile(path);
+        if (probeFile.open(QIODevice::ReadOnly))
+            QSKIP("running as root: permissions cannot make a file unreadable here");
+        try {
+            Workbook::open(path);
+            QFAIL("opened");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().startsWith(path) && e.message().contains(QLatin1String("cannot be read")), qPrintable(e.message()));
+        }
+    }
+
     void badArguments()
     {
         const auto book = Workbook::open(probe::fixturePath(QStringLiteral("values.xlsx")));

@@ -146,6 +146,47 @@ private slots:
                 QVERIFY2(after.raw.value(name) == entriesBefore.raw[name], qPrintable(name));
     }
 
+    void everyTenthCellOfAGrid()
+    {
+        // The replace tool's shape: scan every cell, rewrite a tenth of them, save. Thousands of
+        // edits of every size in one splice, on a sheet made by xlsxwriter.
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("grid.xlsx"));
+        const QJsonObject before = probe::cells(path);
+        QJsonObject grid;
+        {
+            const auto book = Workbook::open(path);
+            struct Write { int row, column; QString text; };
+            std::vector<Write> writes;
+            int i = 0;
+            book->forEachCell(0, book->usedRange(0), [&](int row, int column, const QString &text) {
+                if (i++ % 10)
+                    return;
+                const QString a1 = QString(QChar('A' + column - 1)) + QString::number(row);
+                bool number = false;
+                const double v = text.toDouble(&number);
+                if (i % 20 == 1) {
+                    writes.push_back({row, column, QString()}); // some emptied
+                    grid[a1] = QJsonValue();
+                } else if (number) {
+                    const QString next = QString::number(v * 3, 'g', 17);
+                    writes.push_back({row, column, next});
+                    grid[a1] = probe::cell("n", next); // quarters: 17 digits print exactly
+
+                } else {
+                    writes.push_back({row, column, text + QStringLiteral(" and more")});
+                    grid[a1] = probe::cell("s", text + QStringLiteral(" and more"));
+                }
+            });
+            QCOMPARE(i, 20000);
+            for (const Write &w : writes)
+                book->setCellText(0, w.row, w.column, w.text);
+            book->save();
+        }
+        probe::compareCells(before, probe::cells(path), QJsonObject{{QStringLiteral("Grid"), grid}});
+        QCOMPARE(probe::layoutProblems(path), QStringList());
+    }
+
     void manyCellsInOrder()
     {
         // Cells written in scrambled order into an empty sheet and around existing ones come

@@ -21,7 +21,7 @@ void OoxmlWorkbook::load()
     m_sheets.clear();
     m_sharedStrings.reset();
     m_styles.reset();
-    m_dropCalcChain = m_fullCalcOnLoad = m_tablesChanged = false;
+    m_dropCalcChain = m_fullCalcOnLoad = false;
     m_workbookPart.clear();
     for (const Relationship &rel : m_package->relationships(std::string())) {
         if (!rel.external && rel.isOfType("officeDocument")) {
@@ -212,7 +212,7 @@ void OoxmlWorkbook::save()
     }
     m_sharedStrings.reset();
     m_styles.reset();
-    m_dropCalcChain = m_fullCalcOnLoad = m_tablesChanged = false;
+    m_dropCalcChain = m_fullCalcOnLoad = false;
 }
 
 void OoxmlWorkbook::ensureOpen()

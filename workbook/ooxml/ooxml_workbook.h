@@ -88,7 +88,6 @@ private:
     std::unique_ptr<Styles> m_styles;
     bool m_dropCalcChain = false;
     bool m_fullCalcOnLoad = false;
-    bool m_tablesChanged = false;
 };
 
 } // namespace wb::ooxml
