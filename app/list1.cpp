@@ -4,7 +4,6 @@
 #include "ui_widgetform.h"
 
 #include <QCursor>
-#include <QDebug>
 #include <QFileInfo>
 #include <QToolTip>
 
@@ -19,16 +18,8 @@ void Widget::on_pushButton_list1_Add_clicked()
 
 void Widget::on_pushButton_list1_Adds_clicked()
 {
-    QString directory;
-    bool withSubdirectories = false;
-    if (!chooseWorkbookDirectory(QStringLiteral("c1"), &directory, &withSubdirectories))
-        return;
-    BusyCursor busy;
-    qDebug() << directory;
-    ergodic(directory, &pathList1, !withSubdirectories);
-    for (const QString &path : qAsConst(pathList1))
-        qDebug() << path;
-    addNameList1();
+    if (addWorkbookDirectory(QStringLiteral("c1"), &pathList1))
+        addNameList1();
 }
 
 // Only the current row goes, even when more rows are selected.
@@ -61,6 +52,7 @@ void Widget::on_tableWidget_list1_cellEntered(int row, int column)
 
 void Widget::addNameList1()
 {
+    BusyCursor busy; // thousands of rows or columns take a moment
     QTableWidget *table = ui->tableWidget_list1;
     table->setRowCount(pathList1.size());
     for (int i = 0; i < pathList1.size(); ++i)

@@ -6,7 +6,6 @@
 #include "ui_widgetform.h"
 
 #include <QCursor>
-#include <QDebug>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QToolTip>
@@ -46,16 +45,8 @@ void Widget::on_pushButton_list2_Add_clicked()
 
 void Widget::on_pushButton_list2_Adds_clicked()
 {
-    QString directory;
-    bool withSubdirectories = false;
-    if (!chooseWorkbookDirectory(QStringLiteral("c2"), &directory, &withSubdirectories))
-        return;
-    BusyCursor busy;
-    qDebug() << directory;
-    ergodic(directory, &pathList2, !withSubdirectories);
-    for (const QString &path : qAsConst(pathList2))
-        qDebug() << path;
-    addNameList2();
+    if (addWorkbookDirectory(QStringLiteral("c2"), &pathList2))
+        addNameList2();
 }
 
 // Removing the entry row brings a fresh one back: otherwise the filled row above it would
@@ -108,6 +99,7 @@ void Widget::on_tableWidget_list2_cellEntered(int row, int column)
 // New columns come without items; existing cells keep their texts.
 void Widget::addNameList2()
 {
+    BusyCursor busy; // thousands of rows or columns take a moment
     QTableWidget *table = ui->tableWidget_list2;
     table->setColumnCount(pathList2.size() + 1);
     QStringList labels{tr("关键字")};

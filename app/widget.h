@@ -55,6 +55,8 @@ private:
     void syncTextToTable();
     void warn(const QString &title, const QString &text);
     QStringList chooseWorkbookFiles();
+    // The folder dialog, then a scan of the chosen folder into saveList; false when cancelled.
+    bool addWorkbookDirectory(const QString &checkKey, QStringList *saveList);
     bool chooseWorkbookDirectory(const QString &checkKey, QString *directory, bool *withSubdirectories);
     void appendList2EntryRow();
 

@@ -1,8 +1,10 @@
 // The two dialogs through which both workbook lists grow: several files, or a whole folder.
+#include "busycursor.h"
 #include "settingsfile.h"
 #include "widget.h"
 
 #include <QCheckBox>
+#include <QDebug>
 #include <QFileDialog>
 #include <QGridLayout>
 
@@ -18,6 +20,20 @@ QStringList Widget::chooseWorkbookFiles()
 
 // The state of the "include subdirectories" box lives under check/<checkKey>, one key per
 // mode; it is stored whether the dialog is accepted or not.
+bool Widget::addWorkbookDirectory(const QString &checkKey, QStringList *saveList)
+{
+    QString directory;
+    bool withSubdirectories = false;
+    if (!chooseWorkbookDirectory(checkKey, &directory, &withSubdirectories))
+        return false;
+    BusyCursor busy;
+    qDebug() << directory;
+    ergodic(directory, saveList, !withSubdirectories);
+    for (const QString &path : qAsConst(*saveList))
+        qDebug() << path;
+    return true;
+}
+
 bool Widget::chooseWorkbookDirectory(const QString &checkKey, QString *directory,
                                      bool *withSubdirectories)
 {

@@ -16,6 +16,7 @@ struct ExcelDriver::CellTarget
 namespace {
 
 constexpr qint64 kMaxRangeCells = 1048576;
+constexpr wb::CellRange kNoRange{1, 1, 0, 0};
 
 QString displayName(const wb::Workbook &workbook)
 {
@@ -40,14 +41,11 @@ wb::Workbook *ExcelDriver::open(const QString &path, const QString &password)
         return fail(QCoreApplication::translate("ExcelDriver", "%1: no such file.").arg(QDir::toNativeSeparators(path))), nullptr;
     if (info.isDir())
         return fail(QCoreApplication::translate("ExcelDriver", "%1: is a folder, not a workbook.").arg(QDir::toNativeSeparators(path))), nullptr;
-    try {
+    return guarded<wb::Workbook *>(nullptr, [&] {
         m_workbooks.push_back(wb::Workbook::open(path));
         m_lastError.clear();
         return m_workbooks.back().get();
-    } catch (const wb::Error &e) {
-        fail(e.message());
-        return nullptr;
-    }
+    });
 }
 
 wb::Workbook *ExcelDriver::open(std::unique_ptr<wb::Workbook> workbook)
@@ -67,7 +65,7 @@ QVector<wb::Workbook *> ExcelDriver::workbooks() const
 void ExcelDriver::closeWorkbooks()
 {
     m_workbooks.clear();
-    m_selection = wb::CellRange{1, 1, 0, 0};
+    m_selection = kNoRange;
 }
 
 void ExcelDriver::quit()
@@ -151,12 +149,9 @@ QString ExcelDriver::sheetCellValue(int sheet, const QString &ref)
     // A multi-cell range has no single value: empty text, as a list converts to.
     if (!locate(sheet, ref, target) || !target.range.isSingleCell())
         return QString();
-    try {
+    return guarded(QString(), [&] {
         return target.workbook->cellText(target.sheet, target.range.first.row, target.range.first.column);
-    } catch (const wb::Error &e) {
-        fail(e.message());
-        return QString();
-    }
+    });
 }
 
 bool ExcelDriver::setCellValue(const QString &ref, const QString &text)
@@ -186,15 +181,13 @@ bool ExcelDriver::setCellValue(int row, int column, const QString &text)
 bool ExcelDriver::write(int sheet, int row, int column, const QString &text, bool formula)
 {
     wb::Workbook *workbook = m_workbooks.back().get();
-    try {
+    return guarded(false, [&] {
         if (formula)
             workbook->setCellFormula(sheet, row, column, text);
         else
             workbook->setCellText(sheet, row, column, text);
         return true;
-    } catch (const wb::Error &e) {
-        return fail(e.message());
-    }
+    });
 }
 
 QString ExcelDriver::cellFormula(const QString &ref)
@@ -202,12 +195,9 @@ QString ExcelDriver::cellFormula(const QString &ref)
     CellTarget target;
     if (!locate(0, ref, target) || !target.range.isSingleCell())
         return QString();
-    try {
+    return guarded(QString(), [&] {
         return target.workbook->cellFormula(target.sheet, target.range.first.row, target.range.first.column);
-    } catch (const wb::Error &e) {
-        fail(e.message());
-        return QString();
-    }
+    });
 }
 
 bool ExcelDriver::setCellFormula(const QString &ref, const QString &formula)
@@ -226,13 +216,8 @@ wb::CellRange ExcelDriver::usedRange()
 {
     wb::Workbook *workbook = activeWorkbook();
     if (!workbook)
-        return wb::CellRange{1, 1, 0, 0};
-    try {
-        return workbook->usedRange(workbook->activeSheet());
-    } catch (const wb::Error &e) {
-        fail(e.message());
-        return wb::CellRange{1, 1, 0, 0};
-    }
+        return kNoRange;
+    return guarded(kNoRange, [&] { return workbook->usedRange(workbook->activeSheet()); });
 }
 
 int ExcelDriver::usedRowCount()
@@ -251,11 +236,10 @@ void ExcelDriver::forEachCellValue(const wb::CellRange &area,
     wb::Workbook *workbook = activeWorkbook();
     if (!workbook || area.isEmpty())
         return;
-    try {
+    guarded(false, [&] {
         workbook->forEachCell(workbook->activeSheet(), area, visit);
-    } catch (const wb::Error &e) {
-        fail(e.message());
-    }
+        return true;
+    });
 }
 
 QString ExcelDriver::cellValue(int row, int column)
@@ -263,19 +247,14 @@ QString ExcelDriver::cellValue(int row, int column)
     wb::Workbook *workbook = activeWorkbook();
     if (!workbook)
         return QString();
-    try {
-        return workbook->cellText(workbook->activeSheet(), row, column);
-    } catch (const wb::Error &e) {
-        fail(e.message());
-        return QString();
-    }
+    return guarded(QString(), [&] { return workbook->cellText(workbook->activeSheet(), row, column); });
 }
 
 wb::CellRange ExcelDriver::selectRange(const QString &ref)
 {
     CellTarget target;
     if (!locate(0, ref, target))
-        return wb::CellRange{1, 1, 0, 0};
+        return kNoRange;
     m_selection = wb::CellRange{target.range.first.row, target.range.first.column,
                                 target.range.last.row, target.range.last.column};
     return m_selection;
@@ -285,12 +264,10 @@ bool ExcelDriver::save()
 {
     if (m_workbooks.empty())
         return true; // nothing open, nothing to save
-    try {
+    return guarded(false, [&] {
         m_workbooks.back()->save();
         return true;
-    } catch (const wb::Error &e) {
-        return fail(e.message());
-    }
+    });
 }
 
 bool ExcelDriver::saveAs(const QString &path)
@@ -298,12 +275,10 @@ bool ExcelDriver::saveAs(const QString &path)
     wb::Workbook *workbook = activeWorkbook();
     if (!workbook)
         return false;
-    try {
+    return guarded(false, [&] {
         workbook->saveAs(path);
         return true;
-    } catch (const wb::Error &e) {
-        return fail(e.message());
-    }
+    });
 }
 
 QString ExcelDriver::applicationPath() const

@@ -85,6 +85,17 @@ private:
     bool locate(int sheet, const QString &ref, CellTarget &target);
     bool write(int sheet, int row, int column, const QString &text, bool formula);
     bool fail(const QString &message);
+    // Runs work; an engine error becomes lastError() and the fallback result.
+    template<typename T, typename Work>
+    T guarded(T fallback, Work &&work)
+    {
+        try {
+            return work();
+        } catch (const wb::Error &e) {
+            fail(e.message());
+            return fallback;
+        }
+    }
 
     std::vector<std::unique_ptr<wb::Workbook>> m_workbooks;
     bool m_visible = false; // an automation instance starts hidden
