@@ -107,7 +107,7 @@ int engineRun(const QString &path)
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_engine generate FILE [rows columns] | floor FILE OUT | engine FILE\n");
+        std::fprintf(stderr, "usage: bench_engine generate FILE [rows columns [distinct-strings]] | floor FILE OUT | engine FILE\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -115,7 +115,8 @@ int main(int argc, char **argv)
     try {
         if (mode == "generate") {
             const int rows = argc > 4 ? std::atoi(argv[3]) : 50000, columns = argc > 4 ? std::atoi(argv[4]) : 20;
-            std::printf("sheet_xml_bytes %lld\n", static_cast<long long>(bench::writeWorkload(file, rows, columns)));
+            const int pool = argc > 5 ? std::atoi(argv[5]) : 20000;
+            std::printf("sheet_xml_bytes %lld\n", static_cast<long long>(bench::writeWorkload(file, rows, columns, pool)));
             return 0;
         }
         if (mode == "floor" && argc > 3)

@@ -58,9 +58,8 @@ const char kStyles[] =
 
 } // namespace
 
-qint64 writeWorkload(const QString &path, int rows, int columns)
+qint64 writeWorkload(const QString &path, int rows, int columns, int pool)
 {
-    const int pool = 20000;
     std::string sst = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
                       "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"";
     sst += std::to_string(std::size_t(rows) * columns / 2) + "\" uniqueCount=\"" + std::to_string(pool) + "\">";

@@ -169,6 +169,34 @@ def shared_formulas():
     ])
 
 
+def phonetic_strings():
+    # Hand-written shared strings: a phonetic reading, rich runs, CDATA, an escaped CR, an empty
+    # item; and a copy whose table is cut short.
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    rows = "".join(f'<row r="{i + 1}"><c r="A{i + 1}" t="s"><v>{i}</v></c></row>' for i in range(5))
+    sheet = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+             '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+             f'<dimension ref="A1:A5"/><sheetData>{rows}</sheetData></worksheet>')
+    sst = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+           '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="5" uniqueCount="5">'
+           '<si><t>漢字</t><rPh sb="0" eb="2"><t>かんじ</t></rPh><phoneticPr fontId="1"/></si>'
+           '<si><r><rPr><b/></rPr><t>bold</t></r><r><t xml:space="preserve"> and &amp; plain</t></r></si>'
+           '<si><t><![CDATA[<cdata>]]></t></si>'
+           '<si><t>line_x000D_\nend</t></si>'
+           '<si/></sst>')
+    ct = CT.format(extra='<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>')
+    parts = [
+        ("[Content_Types].xml", ct),
+        ("_rels/.rels", f'<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="{rel}/officeDocument" Target="xl/workbook.xml"/></Relationships>'),
+        ("xl/workbook.xml", f'<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="{rel}"><sheets><sheet name="Strings" sheetId="1" r:id="rId1"/></sheets></workbook>'),
+        ("xl/_rels/workbook.xml.rels", f'<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="{rel}/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="{rel}/sharedStrings" Target="sharedStrings.xml"/></Relationships>'),
+        ("xl/worksheets/sheet1.xml", sheet),
+        ("xl/sharedStrings.xml", sst),
+    ]
+    package("phonetic.xlsx", parts)
+    package("bad_sst.xlsx", parts[:-1] + [("xl/sharedStrings.xml", sst[: sst.index("<si/>")])])
+
+
 def strict_prefixed():
     # Hand-written Strict package (with 0.1+0.2 in all 17 digits, which both libraries round) whose SpreadsheetML elements carry an "x:" prefix, with no
     # shared string table and no styles, rows and cells without r attributes.
@@ -286,6 +314,7 @@ if __name__ == "__main__":
     inline_strings()
     table_and_protection()
     shared_formulas()
+    phonetic_strings()
     strict_prefixed()
     bad_inputs()
     libreoffice()

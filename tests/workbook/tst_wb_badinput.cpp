@@ -23,6 +23,7 @@ private slots:
         QTest::newRow("document type declaration") << "bad_doctype.xlsx" << "document type declaration" << false;
         QTest::newRow("malformed sheet") << "bad_malformed.xlsx" << "sheet2.xml is not a valid worksheet" << true;
         QTest::newRow("missing sheet part") << "bad_missing_sheet.xlsx" << "sheet2.xml is missing" << true;
+        QTest::newRow("shared strings cut short") << "bad_sst.xlsx" << "sharedStrings.xml is not well-formed" << true;
         QTest::newRow("zip bomb") << "bad_bomb.xlsx" << "compressed more than 200:1" << true;
     }
     void refused()

@@ -90,6 +90,12 @@ private slots:
         QTest::newRow("inline string") << "inline.xlsx" << "A1" << "inline one";
         QTest::newRow("inline blanks") << "inline.xlsx" << "B1" << " spaced ";
         QTest::newRow("inline far") << "inline.xlsx" << "C4" << "third";
+        const QString ph = QStringLiteral("phonetic.xlsx");
+        QTest::newRow("phonetic reading left out") << ph << "A1" << QString::fromUtf8("漢字");
+        QTest::newRow("runs with entity") << ph << "A2" << "bold and & plain";
+        QTest::newRow("CDATA") << ph << "A3" << "<cdata>";
+        QTest::newRow("escaped CR") << ph << "A4" << "line\r\nend";
+        QTest::newRow("empty item") << ph << "A5" << "";
         QTest::newRow("1904 date") << "date1904.xlsx" << "A1" << "2024-02-29";
         QTest::newRow("strict inline, no r") << "strict_prefixed.xlsx" << "A1" << "first";
         QTest::newRow("strict number, no r") << "strict_prefixed.xlsx" << "B1" << "2";

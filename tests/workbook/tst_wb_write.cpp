@@ -306,6 +306,28 @@ private slots:
         QCOMPARE(sst.count(QLatin1String("<si>")), number(sst, " uniqueCount"));
     }
 
+    void onlyPlainEntriesAreReused()
+    {
+        // An entry with a phonetic reading or runs carries more than its text: a write of the
+        // same text gets a plain entry of its own. A plain entry (even in CDATA) is reused.
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("phonetic.xlsx"));
+        {
+            const auto book = Workbook::open(path);
+            book->setCellText(0, 1, 2, QString::fromUtf8("漢字"));
+            book->setCellText(0, 2, 2, QStringLiteral("bold and & plain"));
+            book->setCellText(0, 3, 2, QStringLiteral("<cdata>"));
+            book->save();
+        }
+        const QString sheet = probe::part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY(sheet.contains(QLatin1String("<c r=\"B1\" t=\"s\"><v>5</v></c>")));
+        QVERIFY(sheet.contains(QLatin1String("<c r=\"B2\" t=\"s\"><v>6</v></c>")));
+        QVERIFY(sheet.contains(QLatin1String("<c r=\"B3\" t=\"s\"><v>2</v></c>")));
+        const QString sst = probe::part(path, QStringLiteral("xl/sharedStrings.xml"));
+        QVERIFY(sst.contains(QLatin1String("count=\"8\" uniqueCount=\"7\"")));
+        QVERIFY(sst.endsWith(QString::fromUtf8("<si><t>漢字</t></si><si><t>bold and &amp; plain</t></si></sst>")));
+    }
+
     void unchangedWorkbookIsNotWritten()
     {
         QTemporaryDir dir;

@@ -1,85 +1,209 @@
 #include "shared_strings.h"
 
 #include "xml_scan.h"
+#include "../file_error.h"
 #include "../text/xml_text.h"
+
+#include <cstring>
+#include <functional>
 
 namespace wb::ooxml {
 
 namespace {
 
-void appendText(const pugi::xml_node &t, QString &out)
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A streaming pass over <sst>: the table can be as big as a sheet, so no DOM.
+struct SstScanner
 {
-    for (pugi::xml_node d = t.first_child(); d; d = d.next_sibling())
-        if (d.type() == pugi::node_pcdata || d.type() == pugi::node_cdata)
-            out += QString::fromUtf8(d.value());
-}
+    std::string_view doc;
+    const QString &path;
+    const std::string &part;
+
+    [[noreturn]] void fail() const
+    {
+        throwFileError(path, QStringLiteral("is damaged: its part %1 is not well-formed XML").arg(QString::fromStdString(part)));
+    }
+    std::size_t tagEnd(std::size_t lt) const
+    {
+        char quote = 0;
+        for (std::size_t i = lt + 1; i < doc.size(); ++i) {
+            const char c = doc[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return i;
+            }
+        }
+        fail();
+    }
+    // The position after the end tag of the element whose start tag ends at gt.
+    std::size_t skipElement(std::string_view qname, std::size_t gt, std::size_t &contentEnd) const
+    {
+        std::string close = "</";
+        close += qname;
+        const std::size_t c = doc.find(close, gt + 1);
+        if (c == std::string_view::npos)
+            fail();
+        contentEnd = c;
+        return tagEnd(c) + 1;
+    }
+};
+
+std::size_t hashOf(std::string_view s) { return std::hash<std::string_view>()(s); }
 
 } // namespace
 
-template <> QString stringItemText(const pugi::xml_node &si)
-{
-    QString out;
-    for (pugi::xml_node n = si.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element)
-            continue;
-        if (isNamed(n, "t"))
-            appendText(n, out);
-        else if (isNamed(n, "r"))
-            appendText(child(n, "t"), out);
-        // rPh (phonetic reading) and phoneticPr are not part of the text
-    }
-    return text::unescapeCellText(out);
-}
-
 void SharedStrings::load(std::string bytes, const QString &path, const std::string &part)
 {
-    pugi::xml_document doc;
-    loadXml(doc, bytes, path, part);
-    const pugi::xml_node root = doc.document_element();
-    if (const pugi::xml_attribute c = attribute(root, "count"))
-        m_count = c.as_llong(-1);
-    for (pugi::xml_node si = root.first_child(); si; si = si.next_sibling()) {
-        if (si.type() != pugi::node_element || !isNamed(si, "si"))
+    if (hasDoctype(bytes))
+        throwFileError(path, QStringLiteral("is refused: its part %1 has a document type declaration").arg(QString::fromStdString(part)));
+    const SstScanner s{bytes, path, part};
+    RootSpans root;
+    if (!findRoot(bytes, root) || localName(tagName(std::string_view(bytes).substr(root.startBegin))) != "sst")
+        s.fail();
+    const std::string_view rootTag = std::string_view(bytes).substr(root.startBegin, root.startEnd - root.startBegin);
+    std::vector<Attribute> attrs;
+    parseAttributes(rootTag, attrs);
+    for (const Attribute &a : attrs)
+        if (a.name == "count")
+            m_count = std::atol(std::string(a.value).c_str());
+    m_arena.reserve(bytes.size() / 2);
+
+    std::string entry;
+    bool inItem = false, plain = true;
+    int texts = 0;
+    const std::size_t stop = root.selfClosing ? root.startEnd : root.closeBegin;
+    for (std::size_t pos = root.startEnd; pos < stop;) {
+        const std::size_t lt = bytes.find('<', pos);
+        if (lt == std::string::npos || lt >= stop)
+            break;
+        if (bytes.compare(lt, 4, "<!--") == 0) {
+            const std::size_t end = bytes.find("-->", lt);
+            if (end == std::string::npos)
+                s.fail();
+            pos = end + 3;
             continue;
-        m_texts.push_back(stringItemText(si));
-        int elements = 0;
-        for (pugi::xml_node n = si.first_child(); n; n = n.next_sibling())
-            elements += n.type() == pugi::node_element;
-        m_plain.push_back(elements == 1 && child(si, "t"));
+        }
+        const std::size_t gt = s.tagEnd(lt);
+        const bool closing = bytes[lt + 1] == '/';
+        const bool selfClosing = bytes[gt - 1] == '/';
+        const std::string_view qname = tagName(std::string_view(bytes).substr(closing ? lt + 1 : lt, gt + 1 - lt));
+        const std::string_view name = localName(qname);
+        pos = gt + 1;
+        if (name == "si") {
+            if (closing || selfClosing) {
+                append(entry, plain && texts == 1);
+                entry.clear();
+                inItem = false;
+            } else {
+                inItem = true;
+                plain = true;
+                texts = 0;
+            }
+        } else if (!inItem || closing) {
+            continue;
+        } else if (name == "t") {
+            ++texts;
+            if (!selfClosing) {
+                std::size_t contentEnd = 0;
+                pos = s.skipElement(qname, gt, contentEnd);
+                entry += text::decodeXml(std::string_view(bytes).substr(gt + 1, contentEnd - gt - 1));
+            }
+        } else if (name == "rPh" || name == "rPr") {
+            // Phonetic runs are not part of the text; run properties hold none.
+            plain = false;
+            if (!selfClosing) {
+                std::size_t contentEnd = 0;
+                pos = s.skipElement(qname, gt, contentEnd);
+            }
+        } else {
+            plain = false; // <r>, <phoneticPr>, anything else
+        }
     }
+    if (inItem)
+        s.fail();
+    m_loaded = size();
     m_bytes = std::move(bytes);
+}
+
+void SharedStrings::append(std::string_view utf8, bool plain)
+{
+    if (utf8.find("_x") != std::string_view::npos) {
+        const QByteArray unescaped = text::unescapeCellText(QString::fromUtf8(utf8.data(), int(utf8.size()))).toUtf8();
+        m_arena.append(unescaped.constData(), std::size_t(unescaped.size()));
+    } else {
+        m_arena.append(utf8);
+    }
+    m_offsets.push_back(uint32_t(m_arena.size()));
+    m_plain.push_back(plain);
 }
 
 QString SharedStrings::text(std::size_t index) const
 {
-    if (index < m_texts.size())
-        return m_texts[index];
-    index -= m_texts.size();
-    return index < m_added.size() ? m_added[index] : QString();
+    if (index >= size())
+        return QString();
+    const std::string_view s = utf8(index);
+    return QString::fromUtf8(s.data(), int(s.size()));
+}
+
+void SharedStrings::rehash(std::size_t capacity)
+{
+    m_slots.assign(capacity, 0);
+    m_used = 0;
+    for (std::size_t i = 0; i < size(); ++i)
+        if (m_plain[i])
+            insertSlot(i);
+}
+
+void SharedStrings::insertSlot(std::size_t index)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    const std::string_view s = utf8(index);
+    for (std::size_t k = hashOf(s) & mask;; k = (k + 1) & mask) {
+        if (m_slots[k] == 0) {
+            m_slots[k] = uint32_t(index + 1);
+            ++m_used;
+            return;
+        }
+        if (utf8(m_slots[k] - 1) == s)
+            return; // keep the first of identical entries
+    }
 }
 
 std::size_t SharedStrings::indexFor(const QString &text)
 {
-    if (!m_lookupBuilt) {
-        // Built on the first write only: reading never pays for it.
-        m_lookup.reserve(int(m_texts.size()));
-        for (std::size_t i = m_texts.size(); i-- > 0;)
-            if (m_plain[i])
-                m_lookup.insert(m_texts[i], i);
-        m_lookupBuilt = true;
+    if (m_slots.empty()) { // built on the first write only: reading never pays for it
+        std::size_t capacity = 64;
+        while (capacity < 2 * size() + 2)
+            capacity *= 2;
+        rehash(capacity);
     }
-    if (const auto it = m_lookup.constFind(text); it != m_lookup.constEnd())
-        return it.value();
+    const QByteArray bytes = text.toUtf8();
+    const std::string_view s(bytes.constData(), std::size_t(bytes.size()));
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t k = hashOf(s) & mask; m_slots[k] != 0; k = (k + 1) & mask)
+        if (utf8(m_slots[k] - 1) == s)
+            return m_slots[k] - 1;
     const std::size_t index = size();
-    m_added.push_back(text);
-    m_lookup.insert(text, index);
+    m_arena.append(s);
+    m_offsets.push_back(uint32_t(m_arena.size()));
+    m_plain.push_back(true);
+    if (2 * (m_used + 1) > m_slots.size())
+        rehash(m_slots.size() * 2);
+    else
+        insertSlot(index);
     return index;
 }
 
 std::string SharedStrings::serialize(bool strict) const
 {
     std::string items;
-    for (const QString &t : m_added) {
+    for (std::size_t i = m_loaded; i < size(); ++i) {
+        const QString t = text(i);
         items += text::needsSpacePreserve(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
         items += text::escapeCellText(t);
         items += "</t></si>";
@@ -99,24 +223,11 @@ std::string SharedStrings::serialize(bool strict) const
     parseAttributes(startTag, attrs);
     std::vector<std::pair<std::string, std::string>> set;
     for (const Attribute &a : attrs) {
-        if (localName(a.name) == "uniqueCount")
+        if (a.name == "uniqueCount")
             set.emplace_back(std::string(a.name), unique);
-        else if (localName(a.name) == "count" && m_count >= 0)
+        else if (a.name == "count" && m_count >= 0)
             set.emplace_back(std::string(a.name), std::to_string(std::max(0L, m_count + m_countDelta)));
     }
-    std::string out;
-    out.reserve(m_bytes.size() + items.size() + 64);
-    out.append(m_bytes, 0, root.startBegin);
-    if (root.selfClosing) {
-        std::string tag = rewriteStartTag(startTag, set);
-        tag.replace(tag.size() - 2, 2, ">");
-        const std::string name(tagName(startTag));
-        out += tag + items + "</" + name + ">";
-        out.append(m_bytes, root.startEnd, std::string::npos);
-        return out;
-    }
-    out += rewriteStartTag(startTag, set);
-    out.append(m_bytes, root.startEnd, root.closeBegin - root.startEnd);
     if (!root.prefix.empty()) {
         // Match the table's own prefix for the new items.
         std::string prefixed;
@@ -130,10 +241,21 @@ std::string SharedStrings::serialize(bool strict) const
                 prefixed += root.prefix;
             }
         }
-        out += prefixed;
-    } else {
-        out += items;
+        items.swap(prefixed);
     }
+    std::string out;
+    out.reserve(m_bytes.size() + items.size() + 64);
+    out.append(m_bytes, 0, root.startBegin);
+    if (root.selfClosing) {
+        std::string tag = rewriteStartTag(startTag, set);
+        tag.replace(tag.size() - 2, 2, ">");
+        out += tag + items + "</" + std::string(tagName(startTag)) + ">";
+        out.append(m_bytes, root.startEnd, std::string::npos);
+        return out;
+    }
+    out += rewriteStartTag(startTag, set);
+    out.append(m_bytes, root.startEnd, root.closeBegin - root.startEnd);
+    out += items;
     out.append(m_bytes, root.closeBegin, std::string::npos);
     return out;
 }

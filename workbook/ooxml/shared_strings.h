@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wb::ooxml {
@@ -10,12 +11,14 @@ namespace wb::ooxml {
 // The workbook-wide shared string table. Entries are never edited in place (other cells use
 // them): a written text reuses an identical plain entry or is appended once. Saving splices the
 // new entries before </sst> and updates count/uniqueCount, leaving every old byte as it was.
+// Texts live in one UTF-8 arena (a few bytes over the text itself per entry): a table of a
+// million strings costs about what its text does, not a million QStrings.
 class SharedStrings
 {
 public:
     void load(std::string bytes, const QString &path, const std::string &part);
 
-    std::size_t size() const { return m_texts.size() + m_added.size(); }
+    std::size_t size() const { return m_offsets.size() - 1; }
     QString text(std::size_t index) const;
 
     // The index of an entry holding exactly text without formatting, appended when needed.
@@ -23,22 +26,28 @@ public:
     // A cell stopped or started referring to the table (keeps count right).
     void addReferences(long delta) { m_countDelta += delta; }
 
-    bool isModified() const { return !m_added.empty() || m_countDelta != 0; }
+    bool isModified() const { return size() > m_loaded || m_countDelta != 0; }
     // The part's new bytes; a fresh part when none existed (strict: the Strict namespace).
     std::string serialize(bool strict) const;
 
 private:
+    std::string_view utf8(std::size_t index) const
+    {
+        return std::string_view(m_arena).substr(m_offsets[index], m_offsets[index + 1] - m_offsets[index]);
+    }
+    void append(std::string_view utf8, bool plain);
+    void insertSlot(std::size_t index);
+    void rehash(std::size_t capacity);
+
     std::string m_bytes; // original part, empty when the workbook had none
-    std::vector<QString> m_texts;
+    std::string m_arena;
+    std::vector<uint32_t> m_offsets{0}; // entry i is arena[offsets[i], offsets[i+1])
     std::vector<bool> m_plain;
-    std::vector<QString> m_added;
-    QHash<QString, std::size_t> m_lookup;
-    bool m_lookupBuilt = false;
+    std::size_t m_loaded = 0;
+    std::vector<uint32_t> m_slots; // open addressing over plain entries: index + 1, 0 = free
+    std::size_t m_used = 0;
     long m_countDelta = 0;
     long m_count = -1; // the count attribute, -1 when absent
 };
-
-// The text of a rich or plain string item: runs concatenated, phonetic runs left out.
-template <typename Node> QString stringItemText(const Node &si);
 
 } // namespace wb::ooxml
