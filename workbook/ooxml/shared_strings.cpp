@@ -73,7 +73,7 @@ void SharedStrings::load(std::string bytes, const QString &path, const std::stri
             m_count = std::atol(std::string(a.value).c_str());
     m_arena.reserve(bytes.size() / 2);
 
-    std::string entry;
+    std::size_t entryStart = 0; // the item's text is appended to the arena as it is read
     bool inItem = false, plain = true;
     int texts = 0;
     const std::size_t stop = root.selfClosing ? root.startEnd : root.closeBegin;
@@ -96,11 +96,13 @@ void SharedStrings::load(std::string bytes, const QString &path, const std::stri
         pos = gt + 1;
         if (name == "si") {
             if (closing || selfClosing) {
-                append(entry, plain && texts == 1);
-                entry.clear();
+                if (!inItem)
+                    entryStart = m_arena.size();
+                finishEntry(entryStart, plain && texts == 1);
                 inItem = false;
             } else {
                 inItem = true;
+                entryStart = m_arena.size();
                 plain = true;
                 texts = 0;
             }
@@ -111,7 +113,11 @@ void SharedStrings::load(std::string bytes, const QString &path, const std::stri
             if (!selfClosing) {
                 std::size_t contentEnd = 0;
                 pos = s.skipElement(qname, gt, contentEnd);
-                entry += text::decodeXml(std::string_view(bytes).substr(gt + 1, contentEnd - gt - 1));
+                const std::string_view raw = std::string_view(bytes).substr(gt + 1, contentEnd - gt - 1);
+                if (raw.find_first_of("&<") == std::string_view::npos)
+                    m_arena.append(raw);
+                else
+                    m_arena += text::decodeXml(raw);
             }
         } else if (name == "rPh" || name == "rPr") {
             // Phonetic runs are not part of the text; run properties hold none.
@@ -130,13 +136,13 @@ void SharedStrings::load(std::string bytes, const QString &path, const std::stri
     m_bytes = std::move(bytes);
 }
 
-void SharedStrings::append(std::string_view utf8, bool plain)
+void SharedStrings::finishEntry(std::size_t start, bool plain)
 {
-    if (utf8.find("_x") != std::string_view::npos) {
-        const QByteArray unescaped = text::unescapeCellText(QString::fromUtf8(utf8.data(), int(utf8.size()))).toUtf8();
+    if (std::string_view(m_arena).substr(start).find("_x") != std::string_view::npos) {
+        const QByteArray unescaped =
+            text::unescapeCellText(QString::fromUtf8(m_arena.data() + start, int(m_arena.size() - start))).toUtf8();
+        m_arena.resize(start);
         m_arena.append(unescaped.constData(), std::size_t(unescaped.size()));
-    } else {
-        m_arena.append(utf8);
     }
     m_offsets.push_back(uint32_t(m_arena.size()));
     m_plain.push_back(plain);

@@ -35,7 +35,7 @@ private:
     {
         return std::string_view(m_arena).substr(m_offsets[index], m_offsets[index + 1] - m_offsets[index]);
     }
-    void append(std::string_view utf8, bool plain);
+    void finishEntry(std::size_t start, bool plain); // the item read into arena[start, end)
     void insertSlot(std::size_t index);
     void rehash(std::size_t capacity);
 
