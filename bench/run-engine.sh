@@ -10,15 +10,17 @@ work=${WORK_DIR:-$(mktemp -d)}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target bench_engine -j2 >/dev/null
 bench="$build/bench/bench_engine"
-[ -f "$work/workload.xlsx" ] || "$bench" generate "$work/workload.xlsx" >/dev/null
+pool=${POOL:-20000} # distinct shared strings; POOL=500000 for a table as big as the sheet
+workload="$work/workload-$pool.xlsx"
+[ -f "$workload" ] || "$bench" generate "$workload" 50000 20 "$pool" >/dev/null
 
 field() { sed -n "s/^$1 //p"; }
 median() { sort -n | sed -n 3p; }
 best() { sort -n | sed -n 1p; }
 floors=""; engines=""
 for i in 1 2 3 4 5; do
-  "$bench" floor "$work/workload.xlsx" "$work/floor.xlsx" > "$work/floor.$i"
-  cp "$work/workload.xlsx" "$work/edit.xlsx"
+  "$bench" floor "$workload" "$work/floor.xlsx" > "$work/floor.$i"
+  cp "$workload" "$work/edit.xlsx"
   "$bench" engine "$work/edit.xlsx" > "$work/engine.$i"
 done
 floor=$(cat "$work"/floor.* | field floor_ms | median)

@@ -1,5 +1,6 @@
 // Text forms of values and the pure helpers behind them.
 #include "ooxml/formula_shift.h"
+#include "ooxml/shared_strings.h"
 #include "ooxml/styles.h"
 #include "text/date_text.h"
 #include "text/number_text.h"
@@ -142,6 +143,30 @@ private slots:
         QCOMPARE(text::decodeXml("a&amp;b&#65;&#x42;&lt;&quot;&apos;"), std::string("a&bAB<\"'"));
         QCOMPARE(text::decodeXml("<![CDATA[<raw & text>]]>"), std::string("<raw & text>"));
         QCOMPARE(text::unescapeCellText(QStringLiteral("_x0009_tab _x005F_x0041_")), QStringLiteral("\ttab _x0041_"));
+    }
+
+    void stringTableAppends_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("empty table") << "<?xml version=\"1.0\"?><sst xmlns=\"m\" count=\"0\" uniqueCount=\"0\"/>"
+                                     << "<?xml version=\"1.0\"?><sst xmlns=\"m\" count=\"1\" uniqueCount=\"2\"><si><t>old</t></si><si><t xml:space=\"preserve\"> new</t></si></sst>";
+        QTest::newRow("prefixed, no counts") << "<x:sst xmlns:x=\"m\"><x:si><x:t>a</x:t></x:si></x:sst>"
+                                             << "<x:sst xmlns:x=\"m\"><x:si><x:t>a</x:t></x:si><x:si><x:t>old</x:t></x:si><x:si><x:t xml:space=\"preserve\"> new</x:t></x:si></x:sst>";
+    }
+    void stringTableAppends()
+    {
+        // Old bytes stay as they were; new items go before the end tag; counts follow.
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        ooxml::SharedStrings sst;
+        sst.load(before.toStdString(), QStringLiteral("t.xlsx"), "xl/sharedStrings.xml");
+        const std::size_t first = sst.size();
+        QCOMPARE(sst.indexFor(QStringLiteral("old")), first);
+        QCOMPARE(sst.indexFor(QStringLiteral(" new")), first + 1);
+        QCOMPARE(sst.indexFor(QStringLiteral("old")), first); // appended once
+        sst.addReferences(1);
+        QCOMPARE(QString::fromStdString(sst.takeSerialized(false)), after);
     }
 
     void shiftFormula_data()

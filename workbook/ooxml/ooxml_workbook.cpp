@@ -152,7 +152,7 @@ void OoxmlWorkbook::applyWorkbookEdits()
     }
     if (m_sharedStrings && m_sharedStrings->isModified()) {
         const bool existed = m_package->has(m_sharedStringsPart);
-        m_package->write(m_sharedStringsPart, m_sharedStrings->serialize(m_package->strict()));
+        m_package->write(m_sharedStringsPart, m_sharedStrings->takeSerialized(m_package->strict()));
         if (!existed) {
             m_package->addRelationship(m_workbookPart, "sharedStrings", m_sharedStringsPart);
             m_package->setOverride(m_sharedStringsPart, kSharedStringsType);

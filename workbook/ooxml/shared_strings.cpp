@@ -205,7 +205,7 @@ std::size_t SharedStrings::indexFor(const QString &text)
     return index;
 }
 
-std::string SharedStrings::serialize(bool strict) const
+std::string SharedStrings::takeSerialized(bool strict)
 {
     std::string items;
     for (std::size_t i = m_loaded; i < size(); ++i) {
@@ -249,21 +249,18 @@ std::string SharedStrings::serialize(bool strict) const
         }
         items.swap(prefixed);
     }
-    std::string out;
-    out.reserve(m_bytes.size() + items.size() + 64);
-    out.append(m_bytes, 0, root.startBegin);
+    // Edited inside the original buffer (read with spare capacity): no second copy of a big
+    // table. The items go in first, as they sit after the start tag.
+    const std::string tag = rewriteStartTag(startTag, set);
     if (root.selfClosing) {
-        std::string tag = rewriteStartTag(startTag, set);
-        tag.replace(tag.size() - 2, 2, ">");
-        out += tag + items + "</" + std::string(tagName(startTag)) + ">";
-        out.append(m_bytes, root.startEnd, std::string::npos);
-        return out;
+        const std::string name(tagName(startTag));
+        m_bytes.replace(root.startBegin, root.startEnd - root.startBegin,
+                        tag.substr(0, tag.size() - 2) + ">" + items + "</" + name + ">");
+    } else {
+        m_bytes.insert(root.closeBegin, items);
+        m_bytes.replace(root.startBegin, root.startEnd - root.startBegin, tag);
     }
-    out += rewriteStartTag(startTag, set);
-    out.append(m_bytes, root.startEnd, root.closeBegin - root.startEnd);
-    out += items;
-    out.append(m_bytes, root.closeBegin, std::string::npos);
-    return out;
+    return std::move(m_bytes);
 }
 
 } // namespace wb::ooxml

@@ -28,7 +28,8 @@ public:
 
     bool isModified() const { return size() > m_loaded || m_countDelta != 0; }
     // The part's new bytes; a fresh part when none existed (strict: the Strict namespace).
-    std::string serialize(bool strict) const;
+    // Consumes the table: it must be dropped afterwards.
+    std::string takeSerialized(bool strict);
 
 private:
     std::string_view utf8(std::size_t index) const
