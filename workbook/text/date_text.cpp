@@ -1,7 +1,6 @@
 #include "date_text.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace wb::text {
@@ -44,16 +43,45 @@ std::optional<QString> serialToText(double serial, bool date1904)
     return date + QLatin1Char(' ') + timeText(seconds);
 }
 
+namespace {
+
+// Fixed-width digits at text[at, at + n); -1 when any is not a digit.
+int digitsAt(const QString &text, int at, int n)
+{
+    int v = 0;
+    for (int i = at; i < at + n; ++i) {
+        const ushort c = text[i].unicode();
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// "hh:mm:ss" at text[at]: seconds of the day, or -1.
+int timeAt(const QString &text, int at)
+{
+    if (text[at + 2] != QLatin1Char(':') || text[at + 5] != QLatin1Char(':'))
+        return -1;
+    const int h = digitsAt(text, at, 2), m = digitsAt(text, at + 3, 2), s = digitsAt(text, at + 6, 2);
+    return h < 0 || m < 0 || s < 0 ? -1 : h * 3600 + m * 60 + s;
+}
+
+} // namespace
+
 std::optional<double> serialFromText(const QString &text, bool date1904)
 {
-    static const QRegularExpression dateRe(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?: (\\d{2}):(\\d{2}):(\\d{2}))?$"));
-    static const QRegularExpression timeRe(QStringLiteral("^(\\d{2}):(\\d{2}):(\\d{2})$"));
+    // Only the exact shapes serialToText writes: "hh:mm:ss", "yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss".
     double serial = 0;
-    if (const auto t = timeRe.match(text); t.hasMatch()) {
-        serial = (t.captured(1).toInt() * 3600 + t.captured(2).toInt() * 60 + t.captured(3).toInt()) / 86400.0;
-    } else if (const auto m = dateRe.match(text); m.hasMatch()) {
-        const int y = m.captured(1).toInt(), mo = m.captured(2).toInt(), d = m.captured(3).toInt();
+    if (text.size() == 8) {
+        const int t = timeAt(text, 0);
+        if (t < 0)
+            return std::nullopt;
+        serial = t / 86400.0;
+    } else if (text.size() == 10 || (text.size() == 19 && text[10] == QLatin1Char(' '))) {
+        const int y = digitsAt(text, 0, 4), mo = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+        if (y < 0 || mo < 0 || d < 0 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+            return std::nullopt;
         long long days = 0;
         if (!date1904 && y == 1900 && mo == 2 && d == 29) {
             days = 60;
@@ -66,8 +94,12 @@ std::optional<double> serialFromText(const QString &text, bool date1904)
                 --days; // before the fictitious 1900-02-29
         }
         serial = double(days);
-        if (!m.captured(4).isEmpty())
-            serial += (m.captured(4).toInt() * 3600 + m.captured(5).toInt() * 60 + m.captured(6).toInt()) / 86400.0;
+        if (text.size() == 19) {
+            const int t = timeAt(text, 11);
+            if (t < 0)
+                return std::nullopt;
+            serial += t / 86400.0;
+        }
     } else {
         return std::nullopt;
     }
