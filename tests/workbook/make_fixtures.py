@@ -81,6 +81,18 @@ def grid():
     wb.close()
 
 
+def formatted_lines():
+    # Formats on whole columns and rows, no cells there: new cells take them, as in Excel.
+    wb = xlsxwriter.Workbook(path("formatted_lines.xlsx"))
+    ws = wb.add_worksheet("Lines")
+    text = wb.add_format({"num_format": "@"})
+    date = wb.add_format({"num_format": "yyyy-mm-dd"})
+    ws.set_column("C:C", 12, text)
+    ws.set_row(4, None, date)  # row 5
+    ws.write("A1", "anchor")
+    wb.close()
+
+
 def offset_range():
     # openpyxl: a used range starting at C3, an empty sheet, and a date1904 workbook.
     wb = openpyxl.Workbook()
@@ -310,6 +322,7 @@ if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     values()
     grid()
+    formatted_lines()
     offset_range()
     inline_strings()
     table_and_protection()

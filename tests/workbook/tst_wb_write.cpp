@@ -50,6 +50,7 @@ private slots:
         QTest::newRow("text format keeps digits text") << "E1" << "5" << "s" << "5";
         QTest::newRow("date cell takes a date") << "B1" << "2024-03-01" << "d" << "2024-03-01T00:00:00";
         QTest::newRow("date cell takes other text") << "B2" << "soon" << "s" << "soon";
+        QTest::newRow("date cell keeps a plain number text") << "B3" << "45352" << "s" << "45352";
         QTest::newRow("boolean stays boolean") << "C1" << "false" << "b" << "False";
         QTest::newRow("formula cell overwritten") << "C3" << "fixed" << "s" << "fixed";
         QTest::newRow("leading and trailing blanks") << "D1" << "  both  " << "s" << "  both  ";
@@ -185,6 +186,41 @@ private slots:
         }
         probe::compareCells(before, probe::cells(path), QJsonObject{{QStringLiteral("Grid"), grid}});
         QCOMPARE(probe::layoutProblems(path), QStringList());
+    }
+
+    void newCellsTakeRowAndColumnFormats_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("Text column keeps digits text") << "C3" << "5" << "s" << "5";
+        QTest::newRow("date row takes a date") << "B5" << "2024-03-01" << "d" << "2024-03-01T00:00:00";
+        // A plain number in a date-formatted place would read back as a date: it stays text.
+        QTest::newRow("row format wins over column") << "C5" << "7" << "s" << "7";
+        // -7 is no date (Excel shows ####), so it reads back as "-7" and is stored as the number;
+        // openpyxl still turns it into a datetime by the cell's format.
+        QTest::newRow("negative number in a date row") << "D5" << "-7" << "d" << "1899-12-23T00:00:00";
+        QTest::newRow("unformatted place") << "D3" << "5" << "n" << "5";
+    }
+    void newCellsTakeRowAndColumnFormats()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, text);
+        QFETCH(QString, kind);
+        QFETCH(QString, seen);
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("formatted_lines.xlsx"));
+        const QJsonObject before = probe::cells(path);
+        const Ref r = ref(cell);
+        {
+            const auto book = Workbook::open(path);
+            book->setCellText(0, r.row, r.column, text);
+            QCOMPARE(book->cellText(0, r.row, r.column), text);
+            book->save();
+        }
+        probe::compareCells(before, probe::cells(path),
+                            QJsonObject{{QStringLiteral("Lines"), QJsonObject{{cell, probe::cell(kind.toLatin1().constData(), seen)}}}});
     }
 
     void manyCellsInOrder()

@@ -127,6 +127,8 @@ std::string OoxmlWorkbook::cellStartTag(const CellXml &current, int row, int col
                 continue;
             tag += " " + std::string(a.name) + "=\"" + std::string(a.value) + "\"";
         }
+    } else if (current.style != 0) { // a new cell with its row's or column's format
+        tag += " s=\"" + std::to_string(current.style) + "\"";
     }
     if (!type.empty())
         tag += " t=\"" + std::string(type) + "\"";
@@ -150,6 +152,8 @@ void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &inp
     const std::string old(ws.cellXml(row, column)); // a copy: the overlay may move it
     CellXml cur;
     const bool exists = !old.empty() && parseCellXml(old, cur);
+    if (!exists)
+        cur.style = ws.inheritedStyle(row, column); // a new cell takes its row's or column's format
     checkWritable(sheet, row, column, cur);
     if (formula ? exists && cur.hasFormula && formulaOf(sheet, row, column, cur) == input.mid(1)
                 : !(exists && cur.hasFormula) && (exists ? textOf(cur) : QString()) == input)
@@ -207,7 +211,9 @@ void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &inp
         xml = element("b", "v", text == QLatin1String("true") ? "1" : "0");
     } else if (styles().isDate(cur.style) && (number = text::serialFromText(text, m_date1904))) {
         xml = element({}, "v", std::string_view(digits, text::numberTextTo(*number, digits)));
-    } else if ((number = text::numberFromOwnText(text))) {
+    } else if ((number = text::numberFromOwnText(text))
+               && !(styles().isDate(cur.style) && text::serialToText(*number, m_date1904))) {
+        // (In a date cell a plain number would read back as a date: it stays text.)
         xml = element({}, "v", std::string_view(digits, text::numberTextTo(*number, digits)));
     } else {
         const std::size_t index = sst.indexFor(text);

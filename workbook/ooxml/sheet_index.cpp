@@ -151,6 +151,17 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
         dimensionBegin = d;
         dimensionEnd = s.tagEnd(d) + 1;
     }
+    const std::string colTag = "<" + prefix + "col";
+    for (std::size_t c = xml.find(colTag); c != std::string_view::npos && c < sd; c = xml.find(colTag, c + 1)) {
+        const char after = xml[c + colTag.size()];
+        if (!isSpace(after) && after != '/' && after != '>')
+            continue; // <cols>
+        const std::size_t gt = s.tagEnd(c);
+        const std::string_view tag = xml.substr(c, gt + 1 - c);
+        const uint32_t style = parseUInt(attributeValueOf(tag, "style"));
+        if (style != 0)
+            columnStyles.push_back({int(parseUInt(attributeValueOf(tag, "min"))), int(parseUInt(attributeValueOf(tag, "max"))), style});
+    }
 
     // Reserving for the densest plausible sheet avoids regrowing a big vector; pages never
     // touched cost no memory.
@@ -280,6 +291,21 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
                 if (a.name == "sheet")
                     protectedSheet = a.value == "1" || a.value == "true";
     }
+}
+
+unsigned SheetIndex::inheritedStyle(std::string_view xml, int row, int column) const
+{
+    const std::size_t k = lowerRow(row);
+    if (k < rows.size() && int(rows[k].row) == row) {
+        const std::string_view tag = xml.substr(rows[k].begin, rows[k].tagEnd - rows[k].begin);
+        const std::string_view custom = attributeValueOf(tag, "customFormat");
+        if (custom == "1" || custom == "true")
+            return parseUInt(attributeValueOf(tag, "s"));
+    }
+    for (const ColumnStyle &c : columnStyles)
+        if (column >= c.first && column <= c.last)
+            return c.style;
+    return 0;
 }
 
 const CellEntry *SheetIndex::find(int row, int column) const

@@ -50,6 +50,16 @@ public:
     bool sheetDataSelfClosing = false;
     std::size_t dimensionBegin = std::string::npos, dimensionEnd = std::string::npos;
     bool protectedSheet = false;
+    struct ColumnStyle
+    {
+        int first, last;
+        unsigned style;
+    };
+    std::vector<ColumnStyle> columnStyles; // <cols>: formats of whole columns
+
+    // The format a new cell at (row, column) takes: its row's when the row is formatted, else
+    // its column's, else the default (0) — as a value typed into an empty cell in Excel.
+    unsigned inheritedStyle(std::string_view xml, int row, int column) const;
     RefBox used;   // cells with a value or a style
     RefBox stored; // every stored cell
 

@@ -23,6 +23,8 @@ public:
 
     // The cell's current element, empty when the cell is not stored.
     std::string_view cellXml(int row, int column) const;
+    // The format a new cell at (row, column) would take from its row or column.
+    unsigned inheritedStyle(int row, int column) const { return m_index.inheritedStyle(m_xml, row, column); }
     // Replaces the cell's element; an empty xml removes the cell.
     void setCellXml(int row, int column, std::string xml);
     bool isModified() const { return !m_overlay.empty(); }
