@@ -63,7 +63,7 @@ bool parseAttributes(std::string_view tag, std::vector<Attribute> &out)
         const std::size_t close = tag.find(q, i);
         if (close == std::string_view::npos)
             return false;
-        out.push_back({name, tag.substr(i, close - i)});
+        out.push_back({name, tag.substr(i, close - i), q});
         i = close + 1;
     }
 }
@@ -93,8 +93,12 @@ std::string rewriteStartTag(std::string_view tag, const std::vector<std::pair<st
                 used[k] = replaced = true;
             }
         }
-        if (!replaced)
-            out += a.value; // a raw value written back within "": re-quote a ' value's quotes
+        if (!replaced && a.quote == '"') {
+            out += a.value;
+        } else if (!replaced) { // was in '…': a " inside must now be escaped
+            for (char c : a.value)
+                out += c == '"' ? std::string("&quot;") : std::string(1, c);
+        }
         out += '"';
     }
     for (std::size_t k = 0; k < set.size(); ++k) {

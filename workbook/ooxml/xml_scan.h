@@ -29,6 +29,7 @@ struct Attribute
 {
     std::string_view name;
     std::string_view value; // raw, entities not decoded
+    char quote = '"';
 };
 
 // The attributes of a start tag ("<c r="A1" s="2">"), in order. Returns false on a malformed tag.
