@@ -302,6 +302,16 @@ def bad_inputs():
     compound_file("biff8.xls", [("Workbook", b"\x09\x08\x10\x00\x00\x06\x05\x00")])
 
 
+def zip64_headers():
+    # The same workbook with zip64 extra fields in every local header (as streaming writers
+    # produce): sizes must come from the central directory.
+    src = zipfile.ZipFile(path("values.xlsx"))
+    with zipfile.ZipFile(path("zip64.xlsx"), "w", zipfile.ZIP_DEFLATED) as z:
+        for info in src.infolist():
+            with z.open(zipfile.ZipInfo(info.filename, info.date_time), "w", force_zip64=True) as out:
+                out.write(src.read(info.filename))
+
+
 def libreoffice():
     # LibreOffice's own writer: data descriptors in the zip, t="n" and s="0" on every cell.
     import shutil
@@ -330,4 +340,5 @@ if __name__ == "__main__":
     phonetic_strings()
     strict_prefixed()
     bad_inputs()
+    zip64_headers()
     libreoffice()

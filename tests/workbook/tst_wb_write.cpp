@@ -110,6 +110,8 @@ private slots:
         QTest::addColumn<QString>("sheetPart");
         // LibreOffice: data descriptors after every entry, t="n" s="0" on every cell.
         QTest::newRow("LibreOffice") << "libreoffice.xlsx" << "Main" << "xl/worksheets/sheet2.xml";
+        // Python's zipfile with zip64 extra fields in every local header.
+        QTest::newRow("zip64 local headers") << "zip64.xlsx" << "Main" << "xl/worksheets/sheet2.xml";
         // xlsxwriter's constant-memory mode: inline strings and no shared string table.
         QTest::newRow("inline strings") << "inline.xlsx" << "Inline" << "xl/worksheets/sheet1.xml";
     }
