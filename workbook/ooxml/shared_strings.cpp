@@ -77,10 +77,28 @@ void SharedStrings::load(std::string bytes, const QString &path, const std::stri
     bool inItem = false, plain = true;
     int texts = 0;
     const std::size_t stop = root.selfClosing ? root.startEnd : root.closeBegin;
+    // The common item, <si><t>text</t></si>, is taken in one step.
+    const std::string plainOpen = "<" + root.prefix + "si><" + root.prefix + "t>";
+    const std::string plainClose = "</" + root.prefix + "t></" + root.prefix + "si>";
     for (std::size_t pos = root.startEnd; pos < stop;) {
         const std::size_t lt = bytes.find('<', pos);
         if (lt == std::string::npos || lt >= stop)
             break;
+        if (!inItem && bytes.compare(lt, plainOpen.size(), plainOpen) == 0) {
+            const std::size_t textBegin = lt + plainOpen.size();
+            const std::size_t textEnd = bytes.find('<', textBegin);
+            if (textEnd != std::string::npos && bytes.compare(textEnd, plainClose.size(), plainClose) == 0) {
+                const std::string_view raw = std::string_view(bytes).substr(textBegin, textEnd - textBegin);
+                const std::size_t start = m_arena.size();
+                if (raw.find('&') == std::string_view::npos)
+                    m_arena.append(raw);
+                else
+                    m_arena += text::decodeXml(raw);
+                finishEntry(start, true);
+                pos = textEnd + plainClose.size();
+                continue;
+            }
+        }
         if (bytes.compare(lt, 4, "<!--") == 0) {
             const std::size_t end = bytes.find("-->", lt);
             if (end == std::string::npos)
@@ -169,13 +187,15 @@ void SharedStrings::insertSlot(std::size_t index)
 {
     const std::size_t mask = m_slots.size() - 1;
     const std::string_view s = utf8(index);
-    for (std::size_t k = hashOf(s) & mask;; k = (k + 1) & mask) {
+    const std::size_t h = hashOf(s);
+    const uint64_t tag = uint64_t(uint32_t(h >> 32)) << 32;
+    for (std::size_t k = h & mask;; k = (k + 1) & mask) {
         if (m_slots[k] == 0) {
-            m_slots[k] = uint32_t(index + 1);
+            m_slots[k] = tag | uint64_t(index + 1);
             ++m_used;
             return;
         }
-        if (utf8(m_slots[k] - 1) == s)
+        if ((m_slots[k] & ~0xffffffffull) == tag && utf8((m_slots[k] & 0xffffffffu) - 1) == s)
             return; // keep the first of identical entries
     }
 }
@@ -184,16 +204,18 @@ std::size_t SharedStrings::indexFor(const QString &text)
 {
     if (m_slots.empty()) { // built on the first write only: reading never pays for it
         std::size_t capacity = 64;
-        while (capacity < 2 * size() + 2)
+        while (capacity < 2 * (size() + size() / 4) + 2) // room for appended texts too
             capacity *= 2;
         rehash(capacity);
     }
     const QByteArray bytes = text.toUtf8();
     const std::string_view s(bytes.constData(), std::size_t(bytes.size()));
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t k = hashOf(s) & mask; m_slots[k] != 0; k = (k + 1) & mask)
-        if (utf8(m_slots[k] - 1) == s)
-            return m_slots[k] - 1;
+    const std::size_t h = hashOf(s);
+    const uint64_t tag = uint64_t(uint32_t(h >> 32)) << 32;
+    for (std::size_t k = h & mask; m_slots[k] != 0; k = (k + 1) & mask)
+        if ((m_slots[k] & ~0xffffffffull) == tag && utf8((m_slots[k] & 0xffffffffu) - 1) == s)
+            return std::size_t(m_slots[k] & 0xffffffffu) - 1;
     const std::size_t index = size();
     m_arena.append(s);
     m_offsets.push_back(uint32_t(m_arena.size()));

@@ -45,7 +45,9 @@ private:
     std::vector<uint32_t> m_offsets{0}; // entry i is arena[offsets[i], offsets[i+1])
     std::vector<bool> m_plain;
     std::size_t m_loaded = 0;
-    std::vector<uint32_t> m_slots; // open addressing over plain entries: index + 1, 0 = free
+    // Open addressing over plain entries: (32 bits of hash << 32) | (index + 1), 0 = free. The
+    // hash bits spare most comparisons with the arena, which is large and read at random.
+    std::vector<uint64_t> m_slots;
     std::size_t m_used = 0;
     long m_countDelta = 0;
     long m_count = -1; // the count attribute, -1 when absent

@@ -142,8 +142,9 @@ std::string Archive::read(const Entry &e) const
                  .arg(part).arg(maxRatio));
     const char *data = m_bytes.data() + e.dataOffset;
     std::string out;
-    // Headroom for editing the part in place later; pages never touched cost no memory.
-    out.reserve(e.size + e.size / 16 + 4096);
+    // Headroom for editing the part in place later (new cells, new shared strings); pages never
+    // touched cost no memory.
+    out.reserve(e.size + e.size / 4 + 4096);
     if (e.method == 0) {
         if (e.compressedSize != e.size)
             fail(QStringLiteral("is damaged: its part %1 has inconsistent sizes").arg(part));
