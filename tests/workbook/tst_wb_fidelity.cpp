@@ -64,6 +64,30 @@ private slots:
             QVERIFY(probe::part(path, QStringLiteral("xl/worksheets/sheet1.xml")).contains(newMaster));
     }
 
+    void writingWhileScanning()
+    {
+        // A visitor that writes: over the shared master (which moves the master and scans the
+        // group from inside the scan) and removing a cell the scan has yet to reach.
+        const QString path = probe::copyFixture(m_dir, QStringLiteral("shared_formulas.xlsx"), QStringLiteral("scan.xlsx"));
+        const QJsonObject before = probe::cells(path);
+        QStringList seen;
+        {
+            const auto book = Workbook::open(path);
+            book->setCellText(0, 9, 4, QStringLiteral("doomed"));
+            book->forEachCell(0, CellRange{1, 1, 9, 4}, [&](int row, int column, const QString &text) {
+                seen << text;
+                if (row == 1 && column == 2)
+                    book->setCellText(0, 1, 2, QStringLiteral("master gone"));
+                if (row == 1 && column == 1)
+                    book->setCellText(0, 9, 4, QString());
+            });
+            book->save();
+        }
+        QCOMPARE(seen, (QStringList{"1", "11", "10", "2", "21", "3", "31", "4", "41"}));
+        QJsonObject edits{{QStringLiteral("B1"), probe::cell("s", QStringLiteral("master gone"))}};
+        probe::compareCells(before, probe::cells(path), QJsonObject{{QStringLiteral("Formulas"), edits}});
+    }
+
     void arrayFormulaRefusesPartialWrites_data()
     {
         QTest::addColumn<int>("row");

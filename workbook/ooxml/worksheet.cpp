@@ -25,12 +25,30 @@ void Worksheet::setCellXml(int row, int column, std::string xml)
 {
     const CellEntry *c = m_index.find(row, column);
     if (!c && xml.empty()) { // removing a cell that was only ever in the overlay
-        m_overlay.erase(key(row, column));
+        if (m_overlay.erase(key(row, column)))
+            m_sortedValid = false;
         return;
     }
     if (!xml.empty())
         m_written.add(row, column);
-    m_overlay[key(row, column)] = std::move(xml);
+    const auto [it, added] = m_overlay.try_emplace(key(row, column));
+    it->second = std::move(xml);
+    if (added)
+        m_sortedValid = false;
+}
+
+const std::vector<Worksheet::OverlayEntry> &Worksheet::sortedOverlay() const
+{
+    if (!m_sortedValid) {
+        m_sorted.clear();
+        m_sorted.reserve(m_overlay.size());
+        for (const auto &[k, xml] : m_overlay)
+            m_sorted.emplace_back(k, &xml);
+        std::sort(m_sorted.begin(), m_sorted.end(),
+                  [](const OverlayEntry &a, const OverlayEntry &b) { return a.first < b.first; });
+        m_sortedValid = true;
+    }
+    return m_sorted;
 }
 
 RefBox Worksheet::usedBox() const
@@ -44,36 +62,43 @@ void Worksheet::forEachStored(const RefBox &box, const std::function<void(int, i
 {
     if (box.empty())
         return;
-    auto ov = m_overlay.lower_bound(key(box.top, 0));
-    const auto ovEnd = m_overlay.upper_bound(key(box.bottom, 0xffff));
-    std::size_t r = m_index.lowerRow(box.top);
+    // The rewritten cells of the box, by key, taken before visiting: a visitor may write cells
+    // (the overlay's sorted view is rebuilt then), so each one is looked up when its turn comes.
+    const std::vector<OverlayEntry> &sorted = sortedOverlay();
+    const auto byKey = [](const OverlayEntry &e, uint64_t k) { return e.first < k; };
+    const auto from = std::lower_bound(sorted.begin(), sorted.end(), key(box.top, 0), byKey);
+    const auto to = std::lower_bound(from, sorted.end(), key(box.bottom + 1, 0), byKey);
+    std::vector<uint64_t> keys;
+    keys.reserve(std::size_t(to - from));
+    for (auto e = from; e != to; ++e)
+        keys.push_back(e->first);
+    std::size_t ov = 0;
+    const auto visitOverlay = [&](uint64_t k) {
+        const auto it = m_overlay.find(k);
+        const int row = int(k >> 16), col = int(k & 0xffff);
+        if (it != m_overlay.end() && !it->second.empty() && box.contains(row, col))
+            visit(row, col, it->second);
+    };
     const auto &rows = m_index.rows;
     const auto &cells = m_index.cells;
-    auto emitOverlayBefore = [&](uint64_t limit) {
-        for (; ov != ovEnd && ov->first < limit; ++ov) {
-            const int row = int(ov->first >> 16), col = int(ov->first & 0xffff);
-            if (!ov->second.empty() && box.contains(row, col))
-                visit(row, col, ov->second);
-        }
-    };
-    for (; r < rows.size() && int(rows[r].row) <= box.bottom; ++r) {
+    for (std::size_t r = m_index.lowerRow(box.top); r < rows.size() && int(rows[r].row) <= box.bottom; ++r) {
+        const int row = int(rows[r].row);
         const CellEntry *first = cells.data() + rows[r].firstCell;
         const CellEntry *last = first + rows[r].cellCount;
         first = std::lower_bound(first, last, box.left, [](const CellEntry &c, int col) { return int(c.column) < col; });
         for (const CellEntry *c = first; c != last && int(c->column) <= box.right; ++c) {
-            const int row = int(rows[r].row);
             const uint64_t k = key(row, c->column);
-            emitOverlayBefore(k);
-            if (ov != ovEnd && ov->first == k) {
-                if (!ov->second.empty())
-                    visit(row, c->column, ov->second);
-                ++ov;
-            } else {
-                visit(row, c->column, std::string_view(m_xml.data() + c->begin, c->end - c->begin));
+            for (; ov < keys.size() && keys[ov] < k; ++ov)
+                visitOverlay(keys[ov]); // new cells before this one
+            if (ov < keys.size() && keys[ov] == k) {
+                visitOverlay(keys[ov++]); // rewritten (or removed) stored cell
+                continue;
             }
+            visit(row, c->column, std::string_view(m_xml.data() + c->begin, c->end - c->begin));
         }
     }
-    emitOverlayBefore(~uint64_t(0));
+    for (; ov < keys.size(); ++ov)
+        visitOverlay(keys[ov]);
 }
 
 } // namespace wb::ooxml

@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <functional>
-#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -45,7 +47,13 @@ private:
     std::string m_part;
     std::string m_xml;
     SheetIndex m_index;
-    std::map<uint64_t, std::string> m_overlay; // empty string: removed
+    // Rewritten cells by key (empty string: removed). Hashed, as writes and lookups come one
+    // cell at a time; scans and the splice walk a sorted view, rebuilt when cells were added.
+    using OverlayEntry = std::pair<uint64_t, const std::string *>;
+    const std::vector<OverlayEntry> &sortedOverlay() const;
+    std::unordered_map<uint64_t, std::string> m_overlay;
+    mutable std::vector<OverlayEntry> m_sorted;
+    mutable bool m_sortedValid = true;
     RefBox m_written;
 };
 

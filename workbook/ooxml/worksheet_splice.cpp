@@ -92,7 +92,8 @@ std::string Worksheet::takeSpliced()
     RefBox stored = ix.stored;
 
     // New cells grouped by row (std::map iterates row-major already).
-    auto it = m_overlay.begin();
+    const std::vector<OverlayEntry> &sorted = sortedOverlay();
+    auto it = sorted.begin();
     std::string newRows; // rows to insert at one position, flushed when the position changes
     std::size_t newRowsAt = std::string::npos;
     auto flushRows = [&] {
@@ -100,33 +101,34 @@ std::string Worksheet::takeSpliced()
             edits.push_back({newRowsAt, newRowsAt, own(std::move(newRows))});
         newRows.clear();
     };
-    while (it != m_overlay.end()) {
+    while (it != sorted.end()) {
         const int row = int(it->first >> 16);
         const std::size_t k = ix.lowerRow(row);
         const bool rowExists = k < ix.rows.size() && int(ix.rows[k].row) == row;
         std::string inserted; // new cells of a self-closing row
         int lo = 1 << 20, hi = 0;
-        for (; it != m_overlay.end() && int(it->first >> 16) == row; ++it) {
+        for (; it != sorted.end() && int(it->first >> 16) == row; ++it) {
+            const std::string &xml = *it->second;
             const int col = int(it->first & 0xffff);
             const CellEntry *c = ix.find(row, col);
             if (c) {
-                edits.push_back({c->begin, c->end, it->second});
+                edits.push_back({c->begin, c->end, xml});
                 continue;
             }
-            if (it->second.empty())
+            if (xml.empty())
                 continue;
             stored.add(row, col);
             lo = std::min(lo, col);
             hi = std::max(hi, col);
             if (!rowExists || ix.rows[k].selfClosing) {
-                inserted += it->second;
+                inserted += xml;
                 continue;
             }
             const RowEntry &r = ix.rows[k];
             const CellEntry *first = ix.cells.data() + r.firstCell, *last = first + r.cellCount;
             const CellEntry *next = std::lower_bound(first, last, col, [](const CellEntry &e, int x) { return int(e.column) < x; });
             const std::size_t at = next == last ? r.contentEnd : next->begin;
-            edits.push_back({at, at, it->second});
+            edits.push_back({at, at, xml});
         }
         if (hi == 0)
             continue;
