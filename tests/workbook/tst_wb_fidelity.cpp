@@ -192,6 +192,22 @@ private slots:
         QVERIFY(probe::part(path, QStringLiteral("xl/workbook.xml")).contains(QLatin1String("fullCalcOnLoad=\"1\"")));
     }
 
+    void calcPropertiesCreatedInPlace()
+    {
+        // No calcPr yet, prefixed elements: it is created after the sheets, with the prefix.
+        const QString path = probe::copyFixture(m_dir, QStringLiteral("strict_prefixed.xlsx"), QStringLiteral("calc.xlsx"));
+        {
+            const auto book = Workbook::open(path);
+            book->setCellFormula(0, 5, 1, QStringLiteral("=B3*2"));
+            book->save();
+        }
+        const QString workbook = probe::part(path, QStringLiteral("xl/workbook.xml"));
+        QVERIFY2(workbook.contains(QLatin1String("</x:sheets><x:calcPr fullCalcOnLoad=\"1\"/></x:workbook>")), qPrintable(workbook));
+        const auto reopened = Workbook::open(path);
+        QCOMPARE(reopened->cellFormula(0, 5, 1), QStringLiteral("=B3*2"));
+        QCOMPARE(reopened->cellText(0, 3, 2), QStringLiteral("3.5"));
+    }
+
     void mergedCellsSurvive()
     {
         // compareCells includes the merged ranges: a write elsewhere must keep G1:H2.
