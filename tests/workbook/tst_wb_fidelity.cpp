@@ -183,12 +183,15 @@ private slots:
             book->setCellFormula(1, 4, 1, QStringLiteral("12"));
             QCOMPARE(book->cellFormula(1, 2, 1), QStringLiteral("=A3*2&\"<x>\""));
             QCOMPARE(book->cellText(1, 2, 1), QString()); // no cached value until Excel calculates
+            QVERIFY_EXCEPTION_THROWN(book->setCellFormula(1, 5, 1, QStringLiteral("=\"a\x01\"")), WriteRefused);
+            book->setCellFormula(1, 6, 1, QString::fromUtf8("=\"😀\""));
             book->save();
         }
         probe::compareCells(before, probe::cells(path),
                             QJsonObject{{QStringLiteral("Main"), QJsonObject{{QStringLiteral("A2"), probe::cell("f", QStringLiteral("=A3*2&\"<x>\""))},
                                                                              {QStringLiteral("A3"), probe::cell("s", QStringLiteral("plain text"))},
-                                                                             {QStringLiteral("A4"), probe::cell("n", QStringLiteral("12"))}}}});
+                                                                             {QStringLiteral("A4"), probe::cell("n", QStringLiteral("12"))},
+                                                                             {QStringLiteral("A6"), probe::cell("f", QString::fromUtf8("=\"😀\""))}}}});
         QVERIFY(probe::part(path, QStringLiteral("xl/workbook.xml")).contains(QLatin1String("fullCalcOnLoad=\"1\"")));
     }
 

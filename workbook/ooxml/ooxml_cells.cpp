@@ -197,6 +197,19 @@ void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &inp
     std::optional<double> number;
     char digits[text::kNumberTextMax];
     if (formula) {
+        // A formula has no escape for characters XML cannot hold: refuse rather than write a
+        // file no reader can open.
+        for (int i = 0; i < text.size(); ++i) {
+            const ushort u = text.at(i).unicode();
+            const bool pairedHigh = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+            if (pairedHigh) {
+                ++i;
+                continue;
+            }
+            if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u >= 0xFFFE || text.at(i).isSurrogate())
+                throwWriteRefused(path(), QStringLiteral("cannot store the formula for %1: it holds a control character")
+                                              .arg(QString::fromLatin1(cellRef(row, column).c_str())));
+        }
         xml = element({}, "f", text::escapeXml(text.mid(1).toStdString()));
         m_fullCalcOnLoad = true;
     } else if (text.isEmpty()) {
