@@ -15,21 +15,21 @@ namespace xlsxfixture {
 inline QString python() { return QStringLiteral("/usr/bin/python3"); }
 inline QString tool() { return QStringLiteral(VELMO_TESTS_DIR "/tools/xlsxtool.py"); }
 
-// spec: {"sheets": [{"name": ..., "cells": {"A1": "text", "B2": 5}}], "active": n}
-inline bool make(const QString &path, const QJsonObject &spec)
+// description: {"sheets": [{"name": ..., "cells": {"A1": "text", "B2": 5}}], "active": n}
+inline bool make(const QString &path, const QJsonObject &description)
 {
-    const QString specPath = path + QStringLiteral(".json");
-    QFile f(specPath);
+    const QString descriptionPath = path + QStringLiteral(".json");
+    QFile f(descriptionPath);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(QJsonDocument(spec).toJson());
+    f.write(QJsonDocument(description).toJson());
     f.close();
     QProcess p;
-    p.start(python(), {tool(), QStringLiteral("make"), specPath, path});
+    p.start(python(), {tool(), QStringLiteral("make"), descriptionPath, path});
     const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!ok)
         qWarning() << p.readAllStandardError();
-    QFile::remove(specPath);
+    QFile::remove(descriptionPath);
     return ok;
 }
 

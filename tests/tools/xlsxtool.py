@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Independent producer and reader of .xlsx files for the tests (openpyxl).
 
-make SPEC OUT   SPEC is JSON: {"sheets": [{"name": "S1", "cells": {"A1": "x", "B2": 5}}],
+make DESCRIPTION OUT   DESCRIPTION is JSON: {"sheets": [{"name": "S1", "cells": {"A1": "x", "B2": 5}}],
                 "active": 0}; numbers stay numbers, strings stay strings.
 dump FILE       prints JSON {"active": n, "sheets": {"S1": {"A1": "x", "B2": "5"}}} with
                 every stored non-empty value as text (numbers in shortest form).
@@ -22,18 +22,18 @@ def text(value):
     return str(value)
 
 
-def make(spec_path, out_path):
-    with open(spec_path, encoding="utf-8") as f:
-        spec = json.load(f)
+def make(description_path, out_path):
+    with open(description_path, encoding="utf-8") as f:
+        description = json.load(f)
     wb = openpyxl.Workbook()
     wb.remove(wb.active)
-    for sheet in spec["sheets"]:
+    for sheet in description["sheets"]:
         ws = wb.create_sheet(sheet["name"])
         for ref, value in sheet.get("cells", {}).items():
             ws[ref] = value
-    wb.active = spec.get("active", 0)
+    wb.active = description.get("active", 0)
     for i, ws in enumerate(wb.worksheets):
-        ws.sheet_view.tabSelected = i == spec.get("active", 0)
+        ws.sheet_view.tabSelected = i == description.get("active", 0)
     wb.save(out_path)
 
 
