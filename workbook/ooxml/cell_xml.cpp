@@ -7,23 +7,6 @@ namespace wb::ooxml {
 
 namespace {
 
-std::size_t tagEndOf(std::string_view s, std::size_t lt)
-{
-    char quote = 0;
-    for (std::size_t i = lt + 1; i < s.size(); ++i) {
-        const char c = s[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i;
-        }
-    }
-    return std::string_view::npos;
-}
-
 // The element starting at lt: its start tag, content and end (after the element).
 struct Element
 {
@@ -33,7 +16,7 @@ struct Element
 
 bool elementAt(std::string_view s, std::size_t lt, Element &e)
 {
-    const std::size_t gt = tagEndOf(s, lt);
+    const std::size_t gt = startTagEnd(s, lt);
     if (gt == std::string_view::npos)
         return false;
     e.tag = s.substr(lt, gt + 1 - lt);
@@ -74,7 +57,7 @@ bool elementAt(std::string_view s, std::size_t lt, Element &e)
 bool parseCellXml(std::string_view cell, CellXml &out)
 {
     out = CellXml();
-    const std::size_t gt = tagEndOf(cell, 0);
+    const std::size_t gt = startTagEnd(cell, 0);
     if (cell.empty() || cell[0] != '<' || gt == std::string_view::npos)
         return false;
     out.startTag = cell.substr(0, gt + 1);

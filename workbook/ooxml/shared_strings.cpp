@@ -26,19 +26,10 @@ struct SstScanner
     }
     std::size_t tagEnd(std::size_t lt) const
     {
-        char quote = 0;
-        for (std::size_t i = lt + 1; i < doc.size(); ++i) {
-            const char c = doc[i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                return i;
-            }
-        }
-        fail();
+        const std::size_t gt = startTagEnd(doc, lt);
+        if (gt == std::string_view::npos)
+            fail();
+        return gt;
     }
     // The position after the end tag of the element whose start tag ends at gt.
     std::size_t skipElement(std::string_view qname, std::size_t gt, std::size_t &contentEnd) const

@@ -37,19 +37,10 @@ struct Scanner
     // The end of the start tag opened at lt ('>' position), honouring quoted values.
     std::size_t tagEnd(std::size_t lt) const
     {
-        char quote = 0;
-        for (std::size_t i = lt + 1; i < n; ++i) {
-            const char c = b[i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                return i;
-            }
-        }
-        fail("unterminated tag");
+        const std::size_t gt = startTagEnd(std::string_view(b, n), lt);
+        if (gt == std::string_view::npos)
+            fail("unterminated tag");
+        return gt;
     }
 
     // Skips a comment, processing instruction or CDATA section at lt; returns the position after.

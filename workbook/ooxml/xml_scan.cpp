@@ -135,19 +135,9 @@ bool findRoot(std::string_view doc, RootSpans &out)
     }
     out.startBegin = i;
     // The end of the start tag, skipping quoted attribute values.
-    std::size_t j = i + 1;
-    char quote = 0;
-    for (; j < doc.size(); ++j) {
-        const char c = doc[j];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            break;
-        }
-    }
+    std::size_t j = startTagEnd(doc, i);
+    if (j == std::string_view::npos)
+        j = doc.size();
     if (j >= doc.size())
         return false;
     out.startEnd = j + 1;

@@ -13,6 +13,25 @@ namespace wb::ooxml {
 // Byte-level helpers for editing XML parts in place, and the one way parts are parsed whole.
 
 // The part of a qualified name after its prefix ("x:c" -> "c").
+// The position of the '>' that ends the start tag opened at lt, skipping quoted attribute
+// values; npos when the document ends first. Hot: every cell of a sheet passes here.
+inline std::size_t startTagEnd(std::string_view doc, std::size_t lt)
+{
+    char quote = 0;
+    for (std::size_t i = lt + 1; i < doc.size(); ++i) {
+        const char c = doc[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 inline std::string_view localName(std::string_view qname)
 {
     const auto colon = qname.find(':');
