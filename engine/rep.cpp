@@ -73,7 +73,7 @@ RepOutcome Rep::work()
     for (const ReplacePair &pair : qAsConst(m_pairs))
         qDebug() << pair.first << pair.second;
 
-    if (driver.usedRowCount() < 1 || driver.usedColumnCount() < 1) {
+    if (driver.activeSheetKind() != wb::SheetKind::Worksheet) {
         const QStringList names = driver.sheetNames();
         const int active = driver.activeSheetIndex() - 1;
         outcome.status = RepOutcome::Status::Failed;
@@ -82,9 +82,21 @@ RepOutcome Rep::work()
         driver.closeWorkbooks();
         return outcome;
     }
+    if (driver.usedRange().isEmpty()) { // the sheet itself could not be read
+        outcome.status = RepOutcome::Status::Failed;
+        outcome.error = driver.lastError();
+        driver.closeWorkbooks();
+        return outcome;
+    }
 
     const ReplaceResult result = m_matchByContent ? replaceByContent(driver, m_pairs)
                                                   : replaceByPosition(driver, m_pairs);
+    if (!result.error.isEmpty()) {
+        outcome.status = RepOutcome::Status::Failed;
+        outcome.error = result.error;
+        driver.closeWorkbooks(); // a half-done run on a damaged workbook is not saved
+        return outcome;
+    }
     outcome.cellsChanged = result.cellsChanged;
     outcome.refusedWrites = result.refusedWrites;
     outcome.refusals = result.refusals;

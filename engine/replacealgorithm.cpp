@@ -18,11 +18,18 @@ qint64 cellKey(int row, int column)
     return (qint64(row) << 16) | column;
 }
 
-void recordRefusal(ReplaceResult &result, const QString &reason)
+// A failed write either concerns its cell only (recorded, the run goes on) or the workbook
+// (the run stops). False in the second case.
+bool recordFailedWrite(ReplaceResult &result, const ExcelDriver &driver)
 {
+    if (!driver.lastFailureWasRefusal()) {
+        result.error = driver.lastError();
+        return false;
+    }
     ++result.refusedWrites;
     if (result.refusals.size() < kRefusalsKept)
-        result.refusals << reason;
+        result.refusals << driver.lastError();
+    return true;
 }
 
 // The per-pair scan of the whole area, done cell by cell: a cell's value is pushed through the
@@ -49,7 +56,7 @@ public:
             return m_result;
         m_initialUsed = m_used;
         growArea(m_used.rowCount(), m_used.columnCount(), 0);
-        while (!m_growth.empty()) {
+        while (!m_growth.empty() && m_result.error.isEmpty()) {
             const Growth g = m_growth.top();
             m_growth.pop();
             if (m_used.contains(g.row, g.column))
@@ -87,27 +94,34 @@ private:
 
     void scan(const wb::CellRange &area, int fromPair)
     {
-        if (area.isEmpty() || fromPair >= m_pairs.size())
+        if (area.isEmpty() || fromPair >= m_pairs.size() || !m_result.error.isEmpty())
             return;
         // Gather first: the driver must not be written while it is being read.
         struct Hit { int row; int column; QString text; };
         std::vector<Hit> hits;
         QHash<qint64, QString> filled;
-        m_driver.forEachCellValue(area, [&](int row, int column, const QString &text) {
+        const bool read = m_driver.forEachCellValue(area, [&](int row, int column, const QString &text) {
             if (m_hasEmptyFind)
                 filled.insert(cellKey(row, column), text);
             else if (nextMatch(text, fromPair) >= 0)
                 hits.push_back({row, column, text});
         });
+        if (!read) {
+            // Cells not read would pass for empty ones and be written over.
+            m_result.error = m_driver.lastError();
+            return;
+        }
         if (!m_hasEmptyFind) {
             for (const Hit &h : hits)
-                pushThroughPairs(h.row, h.column, h.text, fromPair);
+                if (!pushThroughPairs(h.row, h.column, h.text, fromPair))
+                    return;
             return;
         }
         // Empty cells match the empty find text, so every cell of the area is visited.
         for (int r = area.top; r <= area.bottom; ++r)
             for (int c = area.left; c <= area.right; ++c)
-                pushThroughPairs(r, c, filled.value(cellKey(r, c)), fromPair);
+                if (!pushThroughPairs(r, c, filled.value(cellKey(r, c)), fromPair))
+                    return;
     }
 
     int nextMatch(const QString &value, int fromPair) const
@@ -119,15 +133,18 @@ private:
         return pos == it->end() ? -1 : *pos;
     }
 
-    void pushThroughPairs(int row, int column, QString value, int fromPair)
+    // False when the workbook failed and the run must stop.
+    bool pushThroughPairs(int row, int column, QString value, int fromPair)
     {
         bool written = false;
         bool grew = false;
         for (int p = nextMatch(value, fromPair); p >= 0; p = nextMatch(value, p + 1)) {
             const QString &replacement = m_pairs.at(p).second;
             if (!m_driver.setCellValue(row, column, replacement)) {
-                // The cell refuses every write (locked, part of an array): it keeps its value.
-                recordRefusal(m_result, m_driver.lastError());
+                // A refused cell (locked, part of an array) refuses every write and keeps
+                // its value.
+                if (!recordFailedWrite(m_result, m_driver))
+                    return false;
                 break;
             }
             written = true;
@@ -136,10 +153,16 @@ private:
                 grew = true;
             }
             // Read back: the cell's format decides how the text reads (a date, say).
-            value = m_driver.cellValue(row, column);
+            const std::optional<QString> now = m_driver.cellValue(row, column);
+            if (!now) {
+                m_result.error = m_driver.lastError();
+                return false;
+            }
+            value = *now;
         }
         if (written)
             m_changed.insert(cellKey(row, column));
+        return true;
     }
 
     ExcelDriver &m_driver;
@@ -170,7 +193,8 @@ ReplaceResult replaceByPosition(ExcelDriver &driver, const QVector<ReplacePair> 
         if (driver.usedRowCount() < 1 || driver.usedColumnCount() < 1)
             continue;
         if (!driver.setCellValue(pair.first, pair.second)) {
-            recordRefusal(result, driver.lastError());
+            if (!recordFailedWrite(result, driver))
+                return result;
             continue;
         }
         const auto range = RangeReference::parse(pair.first);

@@ -12,6 +12,9 @@ struct ReplaceResult
     int cellsChanged = 0;
     int refusedWrites = 0;
     QStringList refusals; // the first few reasons
+    // Set when the workbook itself failed (a part could not be read): the run stopped, and
+    // its edits must not be saved.
+    QString error;
 };
 
 // Whole-cell text matching over rows 1..used rows, columns 1..used columns of the active

@@ -82,9 +82,10 @@ wb::Workbook *ExcelDriver::activeWorkbook()
     return m_workbooks.back().get();
 }
 
-bool ExcelDriver::fail(const QString &message)
+bool ExcelDriver::fail(const QString &message, bool refusal)
 {
     m_lastError = message;
+    m_lastFailureWasRefusal = refusal;
     return false;
 }
 
@@ -109,6 +110,12 @@ int ExcelDriver::activeSheetIndex()
     return workbook ? workbook->activeSheet() + 1 : 0;
 }
 
+wb::SheetKind ExcelDriver::activeSheetKind()
+{
+    wb::Workbook *workbook = activeWorkbook();
+    return workbook ? workbook->sheetKind(workbook->activeSheet()) : wb::SheetKind::Other;
+}
+
 // sheet: from 1, or 0 for the active sheet.
 bool ExcelDriver::locate(int sheet, const QString &ref, CellTarget &target)
 {
@@ -119,20 +126,20 @@ bool ExcelDriver::locate(int sheet, const QString &ref, CellTarget &target)
     if (sheet == 0) {
         target.sheet = target.workbook->activeSheet();
     } else if (sheet < 1 || sheet > target.workbook->sheetCount()) {
-        return fail(QCoreApplication::translate("ExcelDriver", "%1: there is no sheet %2.").arg(file).arg(sheet));
+        return refuse(QCoreApplication::translate("ExcelDriver", "%1: there is no sheet %2.").arg(file).arg(sheet));
     } else {
         target.sheet = sheet - 1;
     }
     const auto range = RangeReference::parse(ref);
     if (!range)
-        return fail(QCoreApplication::translate("ExcelDriver", "%1: \"%2\" is not a cell reference.").arg(file, ref));
+        return refuse(QCoreApplication::translate("ExcelDriver", "%1: \"%2\" is not a cell reference.").arg(file, ref));
     if (target.workbook->sheetKind(target.sheet) != wb::SheetKind::Worksheet)
-        return fail(QCoreApplication::translate("ExcelDriver", "%1: sheet \"%2\" has no cells.")
+        return refuse(QCoreApplication::translate("ExcelDriver", "%1: sheet \"%2\" has no cells.")
                         .arg(file, target.workbook->sheetName(target.sheet)));
     // A guard against a typo such as A1:XFD1048576 filling a sheet with seventeen billion cells.
     const qint64 cells = qint64(range->last.row - range->first.row + 1) * (range->last.column - range->first.column + 1);
     if (cells > kMaxRangeCells)
-        return fail(QCoreApplication::translate("ExcelDriver", "%1: range \"%2\" has more than %3 cells.")
+        return refuse(QCoreApplication::translate("ExcelDriver", "%1: range \"%2\" has more than %3 cells.")
                         .arg(file, ref).arg(kMaxRangeCells));
     target.range = *range;
     return true;
@@ -230,24 +237,26 @@ int ExcelDriver::usedColumnCount()
     return usedRange().columnCount();
 }
 
-void ExcelDriver::forEachCellValue(const wb::CellRange &area,
+bool ExcelDriver::forEachCellValue(const wb::CellRange &area,
                                    const std::function<void(int, int, const QString &)> &visit)
 {
     wb::Workbook *workbook = activeWorkbook();
-    if (!workbook || area.isEmpty())
-        return;
-    guarded(false, [&] {
+    if (!workbook)
+        return false;
+    return area.isEmpty() || guarded(false, [&] {
         workbook->forEachCell(workbook->activeSheet(), area, visit);
         return true;
     });
 }
 
-QString ExcelDriver::cellValue(int row, int column)
+std::optional<QString> ExcelDriver::cellValue(int row, int column)
 {
     wb::Workbook *workbook = activeWorkbook();
     if (!workbook)
-        return QString();
-    return guarded(QString(), [&] { return workbook->cellText(workbook->activeSheet(), row, column); });
+        return std::nullopt;
+    return guarded<std::optional<QString>>(std::nullopt, [&] {
+        return std::optional<QString>(workbook->cellText(workbook->activeSheet(), row, column));
+    });
 }
 
 wb::CellRange ExcelDriver::selectRange(const QString &ref)

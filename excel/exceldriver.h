@@ -7,6 +7,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Workbook, sheet and cell operations by A1 reference, the way a spreadsheet application
@@ -38,6 +39,7 @@ public:
     int sheetCount();
     QStringList sheetNames();
     int activeSheetIndex(); // counted from 1
+    wb::SheetKind activeSheetKind();
 
     int usedRowCount();
     int usedColumnCount();
@@ -53,10 +55,12 @@ public:
     wb::CellRange usedRange();
     // Visits the cells of the active sheet inside area whose value is not empty, row by row:
     // the same texts as cellValue, without one call per cell. The visitor must not write.
-    void forEachCellValue(const wb::CellRange &area,
+    // False when the sheet could not be read to the end.
+    bool forEachCellValue(const wb::CellRange &area,
                           const std::function<void(int row, int column, const QString &text)> &visit);
-    // cellValue and setCellValue on the cell at row, column (from 1).
-    QString cellValue(int row, int column);
+    // cellValue and setCellValue on the cell at row, column (from 1); no value when the
+    // cell could not be read.
+    std::optional<QString> cellValue(int row, int column);
     bool setCellValue(int row, int column, const QString &text);
 
     // Selects a range of the active sheet and returns it; an empty range when refused.
@@ -78,19 +82,26 @@ public:
 
     // Why the last failed operation failed: a sentence naming the file and the reason.
     QString lastError() const { return m_lastError; }
+    // Whether that failure concerned one reference or cell only (a bad reference, a locked
+    // cell, part of an array) rather than the workbook itself (damaged, unreadable).
+    bool lastFailureWasRefusal() const { return m_lastFailureWasRefusal; }
 
 private:
     struct CellTarget;
     wb::Workbook *activeWorkbook();
     bool locate(int sheet, const QString &ref, CellTarget &target);
     bool write(int sheet, int row, int column, const QString &text, bool formula);
-    bool fail(const QString &message);
+    bool fail(const QString &message, bool refusal = false);
+    bool refuse(const QString &message) { return fail(message, true); }
     // Runs work; an engine error becomes lastError() and the fallback result.
     template<typename T, typename Work>
     T guarded(T fallback, Work &&work)
     {
         try {
             return work();
+        } catch (const wb::WriteRefused &e) {
+            refuse(e.message());
+            return fallback;
         } catch (const wb::Error &e) {
             fail(e.message());
             return fallback;
@@ -102,4 +113,5 @@ private:
     QString m_caption;
     wb::CellRange m_selection{1, 1, 0, 0};
     QString m_lastError;
+    bool m_lastFailureWasRefusal = false;
 };

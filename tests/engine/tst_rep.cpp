@@ -167,6 +167,36 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList({name + "*"}, QDir::Files | QDir::Hidden).size(), content.isEmpty() ? 0 : 1);
     }
 
+    void damagedPartsStopTheRunAndWriteNothing_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("byContent");
+        QTest::addColumn<Pairs>("pairs");
+        QTest::addColumn<QString>("reason");
+        // Unread cells must never pass for empty ones that the empty find text then fills.
+        QTest::newRow("string table cut short, empty find")
+            << "bad_sst.xlsx" << true << Pairs{{"", "x"}} << "sharedStrings.xml";
+        QTest::newRow("string table cut short, by position")
+            << "bad_sst.xlsx" << false << Pairs{{"A9", "new text"}} << "sharedStrings.xml";
+        QTest::newRow("active sheet malformed") << "bad_malformed.xlsx" << true << Pairs{{"", "x"}} << "not a valid worksheet";
+        QTest::newRow("active sheet missing") << "bad_missing_sheet.xlsx" << false << Pairs{{"A1", "x"}} << "is missing";
+    }
+    void damagedPartsStopTheRunAndWriteNothing()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, byContent);
+        QFETCH(Pairs, pairs);
+        QFETCH(QString, reason);
+        const QString file = path("damaged-" + fixture);
+        QFile::remove(file);
+        QVERIFY(QFile::copy(QStringLiteral(VELMO_TESTS_DIR "/data/xlsx/") + fixture, file));
+        const QByteArray original = fx::bytes(file);
+        const RepOutcome outcome = runOne(file, pairs, byContent);
+        QCOMPARE(int(outcome.status), int(RepOutcome::Status::Failed));
+        QVERIFY2(outcome.error.contains(reason), qPrintable(outcome.error));
+        QCOMPARE(fx::bytes(file), original);
+    }
+
     void sameFileTwiceRunsInTurn()
     {
         // The second job applies to the first one's result, whatever the threads do.

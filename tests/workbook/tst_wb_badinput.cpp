@@ -50,6 +50,31 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{fixture});
     }
 
+    void brokenStringTableFailsEveryWriteThatNeedsIt()
+    {
+        // A table that failed to load once must not pass for an empty one later: a written
+        // text would then be saved as the only string, losing every other.
+        QTemporaryDir dir;
+        const QString path = probe::copyFixture(dir, QStringLiteral("bad_sst.xlsx"));
+        const QByteArray hash = probe::fileHash(path);
+        const auto book = Workbook::open(path);
+        const int sheet = book->activeSheet();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY_EXCEPTION_THROWN(book->cellText(sheet, 1, 1), Error);
+            try {
+                book->setCellText(sheet, 9, 1, QStringLiteral("a new text"));
+                QFAIL("a text was written into a workbook whose strings cannot be read");
+            } catch (const WriteRefused &) {
+                QFAIL("refused as one cell, not as a damaged workbook");
+            } catch (const Error &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("sharedStrings.xml")), qPrintable(e.message()));
+            }
+        }
+        QVERIFY(!book->isModified());
+        book->save();
+        QCOMPARE(probe::fileHash(path), hash);
+    }
+
     void otherSheetsStillWork()
     {
         // A broken sheet fails only when it is used; the workbook and its other sheets open.

@@ -106,9 +106,12 @@ Worksheet *OoxmlWorkbook::worksheet(int sheet)
 SharedStrings &OoxmlWorkbook::sharedStrings()
 {
     if (!m_sharedStrings) {
-        m_sharedStrings = std::make_unique<SharedStrings>();
+        // Kept only once loaded: a table that failed to load must fail every later use too,
+        // never pass for an empty one that a write would then save over the real strings.
+        auto strings = std::make_unique<SharedStrings>();
         if (m_package->has(m_sharedStringsPart))
-            m_sharedStrings->load(m_package->read(m_sharedStringsPart), path(), m_sharedStringsPart);
+            strings->load(m_package->read(m_sharedStringsPart), path(), m_sharedStringsPart);
+        m_sharedStrings = std::move(strings);
     }
     return *m_sharedStrings;
 }
@@ -116,9 +119,10 @@ SharedStrings &OoxmlWorkbook::sharedStrings()
 const Styles &OoxmlWorkbook::styles()
 {
     if (!m_styles) {
-        m_styles = std::make_unique<Styles>();
+        auto styles = std::make_unique<Styles>(); // kept only once loaded, as above
         if (!m_stylesPart.empty() && m_package->has(m_stylesPart))
-            m_styles->load(m_package->read(m_stylesPart), path(), m_stylesPart);
+            styles->load(m_package->read(m_stylesPart), path(), m_stylesPart);
+        m_styles = std::move(styles);
     }
     return *m_styles;
 }
