@@ -7,20 +7,7 @@
 
 void Widget::on_tableWidget_key_itemChanged(QTableWidgetItem *item)
 {
-    if (item->text().isEmpty())
-        return;
-    QTableWidget *table = ui->tableWidget_key;
-    const int row = item->row();
-    if (row > 0 && cellText(table, row - 1, 0).isEmpty()) {
-        warn(tr("警告"), tr("上一条[被替换关键字]为空,请补充!"));
-        item->setText(QString());
-        return;
-    }
-    if (row == table->rowCount() - 1) {
-        table->insertRow(table->rowCount());
-        table->setItem(row + 1, 0, new QTableWidgetItem());
-        table->setItem(row + 1, 1, new QTableWidgetItem());
-    }
+    checkEntryCell(ui->tableWidget_key, item);
 }
 
 void Widget::on_pushButton_key_Remove_clicked()

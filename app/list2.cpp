@@ -1,7 +1,6 @@
 // The grid of the second mode: column 0 holds the find texts, column c >= 1 the replacements
 // for the workbook pathList2[c - 1]; the last row is the entry row and is never read.
 #include "busycursor.h"
-#include "tablecells.h"
 #include "widget.h"
 #include "ui_widgetform.h"
 
@@ -12,26 +11,7 @@
 
 void Widget::on_tableWidget_list2_itemChanged(QTableWidgetItem *item)
 {
-    if (item->text().isEmpty())
-        return;
-    QTableWidget *table = ui->tableWidget_list2;
-    const int row = item->row();
-    if (row > 0 && cellText(table, row - 1, 0).isEmpty()) {
-        warn(tr("警告"), tr("上一条[被替换关键字]为空,请补充!"));
-        item->setText(QString());
-        return;
-    }
-    if (row == table->rowCount() - 1)
-        appendList2EntryRow();
-}
-
-void Widget::appendList2EntryRow()
-{
-    QTableWidget *table = ui->tableWidget_list2;
-    const int row = table->rowCount();
-    table->insertRow(row);
-    for (int column = 0; column < table->columnCount(); ++column)
-        table->setItem(row, column, new QTableWidgetItem());
+    checkEntryCell(ui->tableWidget_list2, item);
 }
 
 void Widget::on_pushButton_list2_Add_clicked()
@@ -59,7 +39,7 @@ void Widget::on_pushButton_list2_RemoveRow_clicked()
         const bool entryRow = row == table->rowCount() - 1;
         table->removeRow(row);
         if (entryRow && table->rowCount() > 0)
-            appendList2EntryRow();
+            appendEntryRow(table);
     }
     if (table->rowCount() == 0)
         on_pushButton_list2_Clear_clicked();

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QTableWidget;
 class QTableWidgetItem;
 
 namespace Ui {
@@ -58,7 +59,10 @@ private:
     // The folder dialog, then a scan of the chosen folder into saveList; false when cancelled.
     bool addWorkbookDirectory(const QString &checkKey, QStringList *saveList);
     bool chooseWorkbookDirectory(const QString &checkKey, QString *directory, bool *withSubdirectories);
-    void appendList2EntryRow();
+    // The rule both editable tables share: a filled cell below an empty find text is refused,
+    // and the first text typed into the last (entry) row adds a new entry row.
+    void checkEntryCell(QTableWidget *table, QTableWidgetItem *item);
+    void appendEntryRow(QTableWidget *table);
 
     Ui::WidgetForm *ui;
     QStringList pathList1;
