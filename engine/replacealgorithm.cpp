@@ -190,7 +190,7 @@ ReplaceResult replaceByPosition(ExcelDriver &driver, const QVector<ReplacePair> 
     ReplaceResult result;
     QSet<qint64> changed;
     for (const ReplacePair &pair : pairs) {
-        if (driver.usedRowCount() < 1 || driver.usedColumnCount() < 1)
+        if (driver.usedRange().isEmpty()) // the used counts, read afresh for each pair
             continue;
         if (!driver.setCellValue(pair.first, pair.second)) {
             if (!recordFailedWrite(result, driver))

@@ -168,13 +168,18 @@ bool ExcelDriver::setCellValue(const QString &ref, const QString &text)
 
 bool ExcelDriver::setSheetCellValue(int sheet, const QString &ref, const QString &text)
 {
+    return writeRange(sheet, ref, text, false);
+}
+
+bool ExcelDriver::writeRange(int sheet, const QString &ref, const QString &text, bool formula)
+{
     CellTarget target;
     if (!locate(sheet, ref, target))
         return false;
     // A range takes the text in every cell, as assigning one value to a range does.
     for (int r = target.range.first.row; r <= target.range.last.row; ++r)
         for (int c = target.range.first.column; c <= target.range.last.column; ++c)
-            if (!write(target.sheet, r, c, text, false))
+            if (!write(target.sheet, r, c, text, formula))
                 return false;
     return true;
 }
@@ -209,14 +214,7 @@ QString ExcelDriver::cellFormula(const QString &ref)
 
 bool ExcelDriver::setCellFormula(const QString &ref, const QString &formula)
 {
-    CellTarget target;
-    if (!locate(0, ref, target))
-        return false;
-    for (int r = target.range.first.row; r <= target.range.last.row; ++r)
-        for (int c = target.range.first.column; c <= target.range.last.column; ++c)
-            if (!write(target.sheet, r, c, formula, true))
-                return false;
-    return true;
+    return writeRange(0, ref, formula, true);
 }
 
 wb::CellRange ExcelDriver::usedRange()

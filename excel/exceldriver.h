@@ -90,6 +90,7 @@ private:
     struct CellTarget;
     wb::Workbook *activeWorkbook();
     bool locate(int sheet, const QString &ref, CellTarget &target);
+    bool writeRange(int sheet, const QString &ref, const QString &text, bool formula);
     bool write(int sheet, int row, int column, const QString &text, bool formula);
     bool fail(const QString &message, bool refusal = false);
     bool refuse(const QString &message) { return fail(message, true); }
