@@ -20,6 +20,7 @@ Widget::Widget(QWidget *parent)
 Widget::~Widget()
 {
     saveChoices();
+    waitForWorkers();
     delete ui;
 }
 
@@ -71,9 +72,4 @@ void Widget::configureTables()
 void Widget::warn(const QString &title, const QString &text)
 {
     QMessageBox::warning(this, title, text, QMessageBox::Ok);
-}
-
-void Widget::on_radioButton_key_toggled(bool checked)
-{
-    ui->radioButton_position->setChecked(!checked);
 }

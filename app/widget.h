@@ -1,8 +1,16 @@
 #pragma once
 
+#include "replacepair.h"
+#include "runfailures.h"
+
+#include <QSet>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
+class Rep;
+class QDragEnterEvent;
+class QDropEvent;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -39,7 +47,8 @@ private slots:
     void on_pushButton_list2_RemoveRow_clicked();
     void on_pushButton_list2_RemoveColumn_clicked();
     void on_pushButton_list2_Clear_clicked();
-    // (the run control's clear-all and start slots belong here)
+    void on_pushButton_ClearAll_clicked();
+    void on_pushButton_replace_clicked();
     void on_tabWidget_2_currentChanged(int index);
     void on_radioButton_key_toggled(bool checked);
     void on_tableWidget_list1_cellEntered(int row, int column);
@@ -47,6 +56,16 @@ private slots:
     void ergodic(QString path, QStringList *saveList, bool onlyRoot);
     void addNameList1();
     void addNameList2();
+    void setWidgetEnabled(bool enabled);
+
+public:
+    // A worker has reported: count it, show the progress, and after the last one re-enable
+    // the controls and show what failed.
+    void onRepDone(Rep *rep);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void restoreChoices();
@@ -63,6 +82,11 @@ private:
     // and the first text typed into the last (entry) row adds a new entry row.
     void checkEntryCell(QTableWidget *table, QTableWidgetItem *item);
     void appendEntryRow(QTableWidget *table);
+    void refuseStart();
+    void beginRun(int workers);
+    void startWorker(const QString &path, const QVector<ReplacePair> &pairs);
+    void showRunFailures();
+    void waitForWorkers();
 
     Ui::WidgetForm *ui;
     QStringList pathList1;
@@ -71,4 +95,6 @@ private:
     int doneCount = 0;
     bool tabSyncOk = true;
     bool tableSyncRefused = false;
+    QSet<Rep *> runningWorkers; // only so that closing the window can wait for them
+    RunFailures runFailures;
 };

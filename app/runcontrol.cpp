@@ -1,0 +1,133 @@
+// The start of a run, the workers' reports, the match-mode pair and clear-all.
+#include "rep.h"
+#include "tablecells.h"
+#include "widget.h"
+#include "ui_widgetform.h"
+
+#include <QMessageBox>
+
+void Widget::on_pushButton_replace_clicked()
+{
+    doneCount = 0;
+    setWidgetEnabled(false);
+    ui->pushButton_replace->setText(tr("替换中..."));
+
+    if (ui->tabWidget_1->currentIndex() == 0) {
+        if (pathList1.isEmpty()) {
+            warn(tr("警告"), tr("Excel文件列表为空,请添加Excel文件到列表!"));
+            refuseStart();
+            return;
+        }
+        if (!switchToTableView()) {
+            warn(tr("警告!"), tr("关键字与预替换内容数量不相同,请检查!"));
+            refuseStart();
+            return;
+        }
+        QTableWidget *table = ui->tableWidget_key;
+        if (table->rowCount() <= 1) {
+            warn(tr("警告!"), tr("无替换内容，请填写!"));
+            refuseStart();
+            return;
+        }
+        QVector<ReplacePair> pairs;
+        for (int r = 0; r < table->rowCount() - 1; ++r)
+            pairs << ReplacePair(cellText(table, r, 0), cellText(table, r, 1));
+        beginRun(pathList1.size());
+        for (const QString &path : qAsConst(pathList1))
+            startWorker(path, pairs);
+    } else {
+        if (pathList2.isEmpty()) {
+            warn(tr("警告"), tr("excel文件列表为空,请添加excel文件到列表!"));
+            refuseStart();
+            return;
+        }
+        QTableWidget *table = ui->tableWidget_list2;
+        beginRun(pathList2.size());
+        for (int j = 0; j < pathList2.size(); ++j) {
+            QVector<ReplacePair> pairs;
+            for (int r = 0; r < table->rowCount() - 1; ++r)
+                pairs << ReplacePair(cellText(table, r, 0), cellText(table, r, j + 1));
+            startWorker(pathList2.at(j), pairs);
+        }
+    }
+}
+
+void Widget::refuseStart()
+{
+    ui->pushButton_replace->setText(tr("开始替换(CTRL+SHIFT+H)"));
+    setWidgetEnabled(true);
+}
+
+void Widget::beginRun(int workers)
+{
+    jobCount = workers;
+    runFailures.clear();
+}
+
+void Widget::startWorker(const QString &path, const QVector<ReplacePair> &pairs)
+{
+    Rep *rep = new Rep(path, pairs, ui->radioButton_key->isChecked(), nullptr);
+    connect(rep, &Rep::done, this, &Widget::onRepDone);
+    runningWorkers.insert(rep);
+    rep->start();
+}
+
+void Widget::onRepDone(Rep *rep)
+{
+    rep->wait();
+    runFailures.add(rep->workbookPath(), rep->outcome());
+    runningWorkers.remove(rep);
+    delete rep;
+    ++doneCount;
+    if (doneCount >= jobCount) {
+        ui->pushButton_replace->setText(tr("开始替换(CTRL+SHIFT+H)【替换完成!】"));
+        setWidgetEnabled(true);
+        showRunFailures();
+    } else {
+        ui->pushButton_replace->setText(tr("替换中...【%1/%2】").arg(doneCount).arg(jobCount));
+    }
+}
+
+void Widget::showRunFailures()
+{
+    if (runFailures.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Warning, tr("警告"), runFailures.summary(), QMessageBox::Ok, this);
+    if (runFailures.count() > 1)
+        box.setDetailedText(runFailures.details());
+    box.exec();
+    runFailures.clear();
+}
+
+// Closing the window in the middle of a run must not cut a save short: the workers finish
+// their workbooks before the window (and with it the process) goes.
+void Widget::waitForWorkers()
+{
+    for (Rep *rep : qAsConst(runningWorkers)) {
+        rep->wait();
+        delete rep;
+    }
+    runningWorkers.clear();
+}
+
+void Widget::setWidgetEnabled(bool enabled)
+{
+    if (enabled)
+        ui->pushButton_replace->setShortcut(QKeySequence(QStringLiteral("CTRL+SHIFT+H")));
+    ui->radioButton_position->setEnabled(enabled);
+    ui->radioButton_key->setEnabled(enabled);
+    ui->pushButton_replace->setEnabled(enabled);
+    ui->pushButton_ClearAll->setEnabled(enabled);
+}
+
+void Widget::on_radioButton_key_toggled(bool checked)
+{
+    ui->radioButton_position->setChecked(!checked);
+}
+
+void Widget::on_pushButton_ClearAll_clicked()
+{
+    on_pushButton_list1_Clear_clicked();
+    on_pushButton_key_Clear_clicked();
+    on_pushButton_list2_Clear_clicked();
+}
