@@ -2,7 +2,6 @@
 #include "widget.h"
 #include "windowdriver.h"
 
-#include <QMimeData>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,28 +12,6 @@ class DragDropTest : public QObject
 
 private:
     QTemporaryDir m_dir;
-
-    // Sends the drag's enter event and, when it was accepted, the drop; returns the acceptance.
-    static bool dragAndDrop(Widget &w, const QList<QUrl> &urls)
-    {
-        QMimeData data;
-        data.setUrls(urls);
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        enter.ignore();
-        QApplication::sendEvent(&w, &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&w, &drop);
-        return true;
-    }
-    static QStringList rows(QTableWidget *table)
-    {
-        QStringList out;
-        for (int r = 0; r < table->rowCount(); ++r)
-            out << textAt(table, r, 0);
-        return out;
-    }
 
 private slots:
     void initTestCase()
@@ -68,7 +45,7 @@ private slots:
         QFile::remove(QStringLiteral("velPz"));
         Widget w;
         QCOMPARE(dragAndDrop(w, urls), accepted);
-        QCOMPARE(DragDropTest::rows(child<QTableWidget>(w, "tableWidget_list1")), rows);
+        QCOMPARE(columnTexts(child<QTableWidget>(w, "tableWidget_list1")), rows);
     }
 
     void dropsJoinTheCurrentMode()
@@ -81,7 +58,7 @@ private slots:
         const QUrl b = QUrl::fromLocalFile(m_dir.filePath("b.xls"));
         QVERIFY(dragAndDrop(w, {a}));
         QVERIFY(dragAndDrop(w, {a})); // listed twice
-        QCOMPARE(rows(list1), (QStringList{"a.xlsx", "a.xlsx"}));
+        QCOMPARE(columnTexts(list1), (QStringList{"a.xlsx", "a.xlsx"}));
         QCOMPARE(tooltipAt(list1, 1, 0), a.toLocalFile());
 
         child<QTabWidget>(w, "tabWidget_1")->setCurrentIndex(1);

@@ -48,16 +48,7 @@ private:
         m_finds->setPlainText(finds);
         m_replacements->setPlainText(replacements);
     }
-    QStringList warnings() const
-    {
-        QStringList out;
-        for (const ModalDriver::Box &box : m_modal->boxes) {
-            const bool plainOkBox = box.parent == m_window && box.buttons == QMessageBox::Ok
-                                    && box.icon == QMessageBox::Warning;
-            out << box.title + ' ' + box.text + " @" + box.state + (plainOkBox ? "" : " (not a plain warning)");
-        }
-        return out;
-    }
+    QStringList warnings() const { return m_modal->warnings(m_window); }
 
 private slots:
     void initTestCase()

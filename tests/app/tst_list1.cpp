@@ -24,13 +24,7 @@ private:
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    static QStringList rows(QTableWidget *table)
-    {
-        QStringList out;
-        for (int r = 0; r < table->rowCount(); ++r)
-            out << textAt(table, r, 0);
-        return out;
-    }
+    static QStringList rows(QTableWidget *table) { return columnTexts(table); }
     static QStringList tooltips(QTableWidget *table)
     {
         QStringList out;

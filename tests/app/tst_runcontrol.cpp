@@ -57,12 +57,7 @@ private:
         QList<QUrl> urls;
         for (const QString &path : paths)
             urls << (path.contains(QLatin1String("://")) ? QUrl(path) : QUrl::fromLocalFile(path));
-        QMimeData data;
-        data.setUrls(urls);
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window, &enter);
-        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window, &dropped);
+        QVERIFY(dragAndDrop(*m_window, urls));
     }
     void typePairs(const Pairs &pairs)
     {
@@ -82,17 +77,7 @@ private:
         return !ui<QRadioButton>("radioButton_key")->isEnabled() && !ui<QRadioButton>("radioButton_position")->isEnabled()
                && !start()->isEnabled() && !ui<QPushButton>("pushButton_ClearAll")->isEnabled();
     }
-    // "title text" of every box shown, each with the caption and control state while it was up.
-    QStringList boxes() const
-    {
-        QStringList out;
-        for (const ModalDriver::Box &box : m_modal->boxes) {
-            const bool plainOkBox = box.parent == m_window && box.buttons == QMessageBox::Ok
-                                    && box.icon == QMessageBox::Warning;
-            out << box.title + ' ' + box.text + " @" + box.state + (plainOkBox ? "" : " (not a plain warning)");
-        }
-        return out;
-    }
+    QStringList boxes() const { return m_modal->warnings(m_window); }
     void runToEnd()
     {
         start()->click();

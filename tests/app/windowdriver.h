@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QQueue>
 #include <QTableWidget>
 #include <QTimer>
@@ -50,6 +53,19 @@ public:
 
     std::function<QString()> snapshot;
     QList<Box> boxes;
+
+    // "title text @state" of every box shown, flagged when it was not a plain warning with a
+    // single OK button on `window`.
+    QStringList warnings(const QWidget *window) const
+    {
+        QStringList out;
+        for (const Box &box : boxes) {
+            const bool plainOkBox = box.parent == window && box.buttons == QMessageBox::Ok
+                                    && box.icon == QMessageBox::Warning;
+            out << box.title + ' ' + box.text + " @" + box.state + (plainOkBox ? "" : " (not a plain warning)");
+        }
+        return out;
+    }
     int dialogsSeen = 0;
 
 private:
@@ -96,6 +112,31 @@ inline QString textAt(const QTableWidget *table, int row, int column)
 {
     const QTableWidgetItem *item = table->item(row, column);
     return item ? item->text() : QString();
+}
+
+// The texts of one column, top to bottom.
+inline QStringList columnTexts(const QTableWidget *table, int column = 0)
+{
+    QStringList out;
+    for (int r = 0; r < table->rowCount(); ++r)
+        out << textAt(table, r, column);
+    return out;
+}
+
+// What a file manager's drag does: the enter event and, when the window accepted it, the drop.
+// Returns whether the drag was accepted.
+inline bool dragAndDrop(QWidget &window, const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(&window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    return true;
 }
 
 inline QStringList headerLabels(const QTableWidget *table)
