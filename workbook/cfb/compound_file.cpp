@@ -1,35 +1,49 @@
 #include "compound_file.h"
 
+#include "cfb_layout.h"
+
 #include "../file_error.h"
 
 namespace wb::cfb {
 
-struct Container
-{
-    std::string bytes;
-};
-
 CompoundFile::CompoundFile(std::string bytes, QString path)
-    : m_c(std::make_unique<Container>()), m_path(std::move(path))
+    : m_c(std::make_unique<Container>(readContainer(std::move(bytes), path))), m_path(std::move(path))
 {
-    m_c->bytes = std::move(bytes);
-    throwFileError(m_path, QStringLiteral("cannot be read: compound files are not implemented yet"));
 }
 
 CompoundFile::~CompoundFile() = default;
 CompoundFile::CompoundFile(CompoundFile &&) noexcept = default;
 CompoundFile &CompoundFile::operator=(CompoundFile &&) noexcept = default;
 
-QStringList CompoundFile::rootNames() const { return {}; }
-bool CompoundFile::hasStream(const QString &) const { return false; }
+QStringList CompoundFile::rootNames() const
+{
+    QStringList names;
+    for (uint32_t i : m_c->rootChildren)
+        names.append(m_c->entries[i].name);
+    return names;
+}
+
+bool CompoundFile::hasStream(const QString &name) const
+{
+    return m_c->findRootChild(name, kStream) != kNoEntry;
+}
+
 std::string CompoundFile::stream(const QString &name) const
 {
-    throwFileError(m_path, QStringLiteral("has no stream %1").arg(name));
+    const uint32_t i = m_c->findRootChild(name, kStream);
+    if (i == kNoEntry)
+        throwFileError(m_path, QStringLiteral("has no %1 stream").arg(name));
+    return m_c->streamContent(m_c->entries[i]);
 }
-std::string CompoundFile::withStream(const QString &name, std::string_view) const
+
+std::string CompoundFile::withStream(const QString &name, std::string_view content) const
 {
-    throwFileError(m_path, QStringLiteral("has no stream %1").arg(name));
+    const uint32_t i = m_c->findRootChild(name, kStream);
+    if (i == kNoEntry)
+        throwFileError(m_path, QStringLiteral("has no %1 stream").arg(name));
+    return rewriteStream(*m_c, i, content, m_path);
 }
+
 const QString &CompoundFile::path() const { return m_path; }
 
 } // namespace wb::cfb
