@@ -1,7 +1,9 @@
 // Format detection: the first bytes decide, never the file name.
 #include "workbook.h"
 
+#include "biff/biff_workbook.h"
 #include "cfb/compound_directory.h"
+#include "cfb/compound_file.h"
 #include "file_error.h"
 #include "ooxml/ooxml_workbook.h"
 
@@ -27,15 +29,13 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path)
         return std::make_unique<ooxml::OoxmlWorkbook>(path, readWholeFile(file, path));
     }
     if (head == QByteArray(cfb::kSignature, 8)) {
-        const QByteArray all = file.readAll();
-        QStringList names;
-        if (!cfb::listDirectory(std::string_view(all.constData(), std::size_t(all.size())), names))
-            throwFileError(path, QStringLiteral("is damaged: its compound file directory cannot be read"));
-        if (names.contains(QLatin1String("EncryptionInfo")) || names.contains(QLatin1String("EncryptedPackage")))
+        // A compound file: an .xls workbook, or an encrypted .xlsx.
+        auto container = std::make_unique<cfb::CompoundFile>(readWholeFile(file, path), path);
+        if (container->hasStream(QStringLiteral("EncryptionInfo")) || container->hasStream(QStringLiteral("EncryptedPackage")))
             throwFileError(path, QStringLiteral("is password-protected"));
-        if (names.contains(QLatin1String("Workbook"), Qt::CaseInsensitive))
-            throwFileError(path, QStringLiteral("is an .xls (BIFF8) workbook, which is not supported yet"));
-        if (names.contains(QLatin1String("Book"), Qt::CaseInsensitive))
+        if (container->hasStream(QStringLiteral("Workbook")))
+            return std::make_unique<biff::BiffWorkbook>(path, std::move(container));
+        if (container->hasStream(QStringLiteral("Book")))
             throwFileError(path, QStringLiteral("is an .xls workbook from Excel 95 or older (BIFF5), which is not supported"));
         throwFileError(path, QStringLiteral("is not an Excel workbook"));
     }

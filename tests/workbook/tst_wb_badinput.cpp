@@ -19,7 +19,7 @@ private slots:
         QTest::newRow("truncated zip") << "bad_truncated.xlsx" << "truncated" << false;
         QTest::newRow("zip without workbook") << "bad_no_workbook.xlsx" << "is not an Excel workbook" << false;
         QTest::newRow("encrypted") << "bad_encrypted.xlsx" << "is password-protected" << false;
-        QTest::newRow("xls") << "biff8.xls" << "not supported yet" << false;
+        QTest::newRow("xls without its globals end") << "biff8.xls" << "is damaged" << false;
         QTest::newRow("document type declaration") << "bad_doctype.xlsx" << "document type declaration" << false;
         QTest::newRow("malformed sheet") << "bad_malformed.xlsx" << "sheet2.xml is not a valid worksheet" << true;
         QTest::newRow("missing sheet part") << "bad_missing_sheet.xlsx" << "sheet2.xml is missing" << true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../text/number_format.h"
+
 #include <QString>
 #include <string>
 #include <vector>
@@ -28,8 +30,7 @@ private:
     std::vector<Xf> m_xfs;
 };
 
-// Whether a number format code shows dates or times ("yyyy-mm-dd", "h:mm", "[$-409]mmm d").
-bool isDateFormatCode(const QString &code);
-bool isBuiltinDateFormat(int id);
+using text::isBuiltinDateFormat;
+using text::isDateFormatCode;
 
 } // namespace wb::ooxml

@@ -1,0 +1,155 @@
+// Writing cells of an .xls workbook: the rules a write follows (the same as .xlsx), and what
+// it does to shared formulas and arrays.
+#include "biff_workbook.h"
+
+#include "formula_records.h"
+#include "../file_error.h"
+#include "../text/date_text.h"
+#include "../text/number_text.h"
+
+#include <algorithm>
+
+namespace wb::biff {
+
+uint16_t BiffWorkbook::inheritedXf(const SheetIndex &ix, int row, int column) const
+{
+    // A new cell takes its row's format (when the row is formatted), else its column's.
+    if (const RowEntry *r = ix.findRow(row)) {
+        const char *d = m_stream.data() + r->offset + 4;
+        if (le16(d + 12) & 0x0080) // fGhostDirty: the row has a format
+            return le16(d + 14) & 0x0FFF;
+    }
+    for (const ColumnFormat &c : ix.columns)
+        if (column >= c.first && column <= c.last)
+            return c.xf;
+    return 15;
+}
+
+void BiffWorkbook::leaveSharedGroup(int sheet, const CellEntry &cell)
+{
+    const char *data = m_stream.data() + cell.offset + 4;
+    const auto anchor = formulaAnchor(data, le16(data - 2));
+    if (!anchor)
+        return;
+    Sheet &s = m_sheets[std::size_t(sheet)];
+    const SheetIndex &ix = *s.index;
+    for (std::size_t g = 0; g < ix.shared.size(); ++g) {
+        const FormulaRange &range = ix.shared[g];
+        if ((uint32_t(range.anchorRow) << 8 | range.anchorCol) != *anchor)
+            continue;
+        auto found = s.edits.groups.find(g);
+        if (found == s.edits.groups.end()) {
+            SharedGroupState state;
+            state.anchor = *anchor;
+            for (const CellEntry &c : ix.cells) {
+                if (c.kind != CellKind::Formula || !range.contains(c.row, c.col))
+                    continue;
+                const char *d = m_stream.data() + c.offset + 4;
+                if (formulaAnchor(d, le16(d - 2)) == anchor)
+                    state.members.push_back(uint32_t(c.row) << 8 | c.col);
+            }
+            found = s.edits.groups.emplace(g, std::move(state)).first;
+        }
+        SharedGroupState &state = found->second;
+        const uint32_t key = uint32_t(cell.row) << 8 | cell.col;
+        std::vector<uint32_t> rest;
+        for (uint32_t m : state.members)
+            if (m != key)
+                rest.push_back(m);
+        if (key == state.anchor && !rest.empty()) {
+            // The next cell of the group carries the formula on; its references are stored
+            // relative to each cell, so only the anchor moves. Readers expect the anchor at
+            // the top-left of the group.
+            const uint32_t next = rest.front();
+            for (uint32_t m : rest)
+                if ((m & 0xFF) < (next & 0xFF))
+                    throwWriteRefused(path(), QStringLiteral("refuses the write to %1: the cell holds a formula other cells share, "
+                                                             "and no other cell of theirs can carry it")
+                                                  .arg(refText(sheet, cell.row + 1, cell.col + 1)));
+            state.anchor = next;
+        }
+        state.members = std::move(rest);
+        return;
+    }
+}
+
+void BiffWorkbook::setCellFormula(int sheet, int row, int column, const QString &formula)
+{
+    if (formula.startsWith(QLatin1Char('=')))
+        throwWriteRefused(path(), QStringLiteral("refuses the formula for %1: formulas cannot be written into .xls workbooks")
+                                      .arg(refText(sheet, row, column)));
+    setCellText(sheet, row, column, formula);
+}
+
+void BiffWorkbook::setCellText(int sheet, int row, int column, const QString &text)
+{
+    ensureOpen();
+    if (row < 1 || column < 1)
+        throw Error(fileMessage(path(), QStringLiteral("has no cell at row %1, column %2").arg(row).arg(column)));
+    if (row > kMaxRows || column > kMaxColumns)
+        throwWriteRefused(path(), QStringLiteral("refuses the write to %1: an .xls sheet ends at row 65536 and column IV")
+                                      .arg(refText(sheet, row, column)));
+    const SheetIndex *ix = index(sheet);
+    if (!ix)
+        throwWriteRefused(path(), QStringLiteral("cannot take a value on sheet \"%1\": it is a chart sheet")
+                                      .arg(sheetAt(sheet).entry.name));
+    const int r0 = row - 1, c0 = column - 1;
+    for (const FormulaRange &a : ix->arrays)
+        if (!a.isSingleCell() && a.contains(r0, c0))
+            throwWriteRefused(path(), QStringLiteral("refuses the write to %1: the cell is part of an array formula")
+                                          .arg(refText(sheet, row, column)));
+
+    Sheet &s = m_sheets[std::size_t(sheet)];
+    const ValueContext ctx = context();
+    const uint32_t key = uint32_t(r0) << 8 | uint32_t(c0);
+    const auto written = s.edits.cells.find(key);
+    const CellEntry *stored = written == s.edits.cells.end() ? ix->find(r0, c0) : nullptr;
+    const bool exists = written != s.edits.cells.end() || stored;
+    const bool formula = stored && stored->kind == CellKind::Formula;
+    if (!formula && (written != s.edits.cells.end() ? biff::cellText(ctx, written->second)
+                                                      : stored ? biff::cellText(ctx, *stored) : QString()) == text)
+        return; // nothing changes: nothing to write
+
+    NewCell cell;
+    cell.xf = written != s.edits.cells.end() ? written->second.xf : stored ? stored->xf : inheritedXf(*ix, r0, c0);
+    const bool wasBoolean = written != s.edits.cells.end() ? written->second.type == NewCell::Type::Bool
+                                                           : stored && isBoolean(ctx, *stored);
+    const bool wasString = written != s.edits.cells.end() ? written->second.type == NewCell::Type::Sst
+                                                          : stored && stored->kind == CellKind::LabelSst;
+    std::optional<double> number;
+    if (text.isEmpty()) {
+        cell.type = NewCell::Type::Blank; // keeps its format, loses its value
+    } else if (m_globals.isText(cell.xf)) {
+        cell.type = NewCell::Type::Sst;
+    } else if (wasBoolean && (text == QLatin1String("true") || text == QLatin1String("false"))) {
+        cell.type = NewCell::Type::Bool;
+        cell.boolean = text == QLatin1String("true");
+    } else if (m_globals.isDate(cell.xf) && (number = text::serialFromText(text, m_globals.date1904))) {
+        cell.type = NewCell::Type::Number;
+        cell.number = *number;
+    } else if ((number = text::numberFromOwnText(text))
+               && !(m_globals.isDate(cell.xf) && text::serialToText(*number, m_globals.date1904))) {
+        // (In a date cell a plain number would read back as a date: it stays text.)
+        cell.type = NewCell::Type::Number;
+        cell.number = *number;
+    } else {
+        cell.type = NewCell::Type::Sst;
+    }
+    if (formula)
+        leaveSharedGroup(sheet, *stored); // may refuse: nothing is changed before it
+    SharedStrings &sst = *m_strings; // loaded by context()
+    if (cell.type == NewCell::Type::Sst) {
+        cell.sst = sst.indexFor(text);
+        sst.addReferences(1);
+    }
+    if (wasString)
+        sst.addReferences(-1);
+    s.edits.cells[key] = cell;
+    if (!exists) {
+        CellRange &u = s.used;
+        u = u.isEmpty() ? CellRange{r0, c0, r0, c0}
+                        : CellRange{std::min(u.top, r0), std::min(u.left, c0), std::max(u.bottom, r0), std::max(u.right, c0)};
+    }
+}
+
+} // namespace wb::biff

@@ -1,0 +1,229 @@
+#include "biff_workbook.h"
+
+#include "../file_error.h"
+#include "../platform/atomic_file.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace wb::biff {
+
+namespace {
+const QString kWorkbookStream = QStringLiteral("Workbook");
+}
+
+BiffWorkbook::BiffWorkbook(const QString &path, std::unique_ptr<cfb::CompoundFile> file) : Workbook(path)
+{
+    load(std::move(file));
+}
+
+void BiffWorkbook::load(std::unique_ptr<cfb::CompoundFile> file)
+{
+    m_file = std::move(file);
+    if (!m_file->hasStream(kWorkbookStream))
+        throwFileError(path(), QStringLiteral("is not an Excel workbook"));
+    m_stream = m_file->stream(kWorkbookStream);
+    m_globals = readGlobals(m_stream, path());
+    m_strings.reset();
+    m_sheets.clear();
+    const uint32_t globalsEnd = m_globals.eof + 4;
+    for (const SheetEntry &e : m_globals.sheets) {
+        if (e.bof < globalsEnd)
+            throwFileError(path(), QStringLiteral("is damaged: sheet \"%1\" lies inside the workbook globals").arg(e.name));
+        for (const Sheet &s : m_sheets)
+            if (s.entry.bof == e.bof)
+                throwFileError(path(), QStringLiteral("is damaged: two sheets share one place in the workbook stream"));
+        Sheet s;
+        s.entry = e;
+        m_sheets.push_back(std::move(s));
+    }
+}
+
+void BiffWorkbook::ensureOpen()
+{
+    if (m_file)
+        return;
+    QFile f(path());
+    if (!f.open(QIODevice::ReadOnly))
+        throwFileError(path(), QStringLiteral("cannot be read again after saving: %1").arg(f.errorString()));
+    load(std::make_unique<cfb::CompoundFile>(readWholeFile(f, path()), path()));
+}
+
+const BiffWorkbook::Sheet &BiffWorkbook::sheetAt(int sheet) const
+{
+    if (sheet < 0 || sheet >= int(m_sheets.size()))
+        throw Error(fileMessage(path(), QStringLiteral("has no sheet number %1").arg(sheet + 1)));
+    return m_sheets[std::size_t(sheet)];
+}
+
+QString BiffWorkbook::sheetName(int sheet) const { return sheetAt(sheet).entry.name; }
+SheetKind BiffWorkbook::sheetKind(int sheet) const { return sheetAt(sheet).entry.kind; }
+SheetState BiffWorkbook::sheetState(int sheet) const { return sheetAt(sheet).entry.state; }
+
+const SheetIndex *BiffWorkbook::index(int sheet)
+{
+    Sheet &s = const_cast<Sheet &>(sheetAt(sheet));
+    if (s.entry.kind != SheetKind::Worksheet)
+        return nullptr;
+    if (!s.index) { // read on first use only
+        auto index = std::make_unique<SheetIndex>(m_stream, s.entry.bof, path());
+        if (index->substreamType != 0x0010) {
+            s.entry.kind = index->substreamType == 0x0020 ? SheetKind::Chartsheet : SheetKind::Other;
+            return nullptr;
+        }
+        for (const CellEntry &c : index->cells) {
+            if (s.used.isEmpty()) {
+                s.used = CellRange{c.row, c.col, c.row, c.col};
+                continue;
+            }
+            s.used.top = std::min<int>(s.used.top, c.row);
+            s.used.bottom = std::max<int>(s.used.bottom, c.row);
+            s.used.left = std::min<int>(s.used.left, c.col);
+            s.used.right = std::max<int>(s.used.right, c.col);
+        }
+        s.index = std::move(index);
+    }
+    return s.index.get();
+}
+
+const SharedStrings &BiffWorkbook::strings()
+{
+    if (!m_strings) {
+        // Kept only once loaded: a table that failed to load fails every later use too.
+        auto strings = std::make_unique<SharedStrings>();
+        strings->load(m_stream, m_globals.sst, path());
+        m_strings = std::move(strings);
+    }
+    return *m_strings;
+}
+
+ValueContext BiffWorkbook::context()
+{
+    return ValueContext{m_stream, m_globals, strings(), path()};
+}
+
+CellRange BiffWorkbook::usedRange(int sheet)
+{
+    ensureOpen();
+    if (!index(sheet))
+        return CellRange{1, 1, 0, 0};
+    const CellRange &u = m_sheets[std::size_t(sheet)].used;
+    if (u.isEmpty())
+        return CellRange{};
+    return CellRange{u.top + 1, u.left + 1, u.bottom + 1, u.right + 1};
+}
+
+QString BiffWorkbook::cellText(int sheet, int row, int column)
+{
+    ensureOpen();
+    const SheetIndex *ix = index(sheet);
+    if (!ix || row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+        return QString();
+    const SheetEdits &edits = m_sheets[std::size_t(sheet)].edits;
+    const auto it = edits.cells.find(uint32_t(row - 1) << 8 | uint32_t(column - 1));
+    if (it != edits.cells.end())
+        return biff::cellText(context(), it->second);
+    const CellEntry *c = ix->find(row - 1, column - 1);
+    return c ? biff::cellText(context(), *c) : QString();
+}
+
+void BiffWorkbook::forEachCell(int sheet, const CellRange &range,
+                               const std::function<void(int, int, const QString &)> &visit)
+{
+    ensureOpen();
+    const SheetIndex *ix = index(sheet);
+    if (!ix || range.isEmpty())
+        return;
+    const SheetEdits &edits = m_sheets[std::size_t(sheet)].edits;
+    // Written cells that the file does not hold yet are visited in their sorted place.
+    std::vector<uint32_t> added;
+    for (const auto &e : edits.cells)
+        if (!ix->find(int(e.first >> 8), int(e.first & 0xFF)))
+            added.push_back(e.first);
+    std::sort(added.begin(), added.end());
+    const ValueContext ctx = context();
+    auto next = added.begin();
+    const auto report = [&](uint32_t key, const QString &text) {
+        const int row = int(key >> 8) + 1, col = int(key & 0xFF) + 1;
+        if (!text.isEmpty() && range.contains(row, col))
+            visit(row, col, text);
+    };
+    const auto flushAdded = [&](uint32_t before) {
+        for (; next != added.end() && *next < before; ++next) {
+            const auto it = edits.cells.find(*next);
+            if (it != edits.cells.end())
+                report(*next, biff::cellText(ctx, it->second));
+        }
+    };
+    auto first = std::lower_bound(ix->cells.begin(), ix->cells.end(), range.top - 1,
+                                  [](const CellEntry &c, int row) { return c.row < row; });
+    for (auto c = first; c != ix->cells.end() && c->row <= range.bottom - 1; ++c) {
+        if (c->col < range.left - 1 || c->col > range.right - 1)
+            continue;
+        const uint32_t key = uint32_t(c->row) << 8 | c->col;
+        flushAdded(key);
+        const auto it = edits.cells.find(key);
+        report(key, it != edits.cells.end() ? biff::cellText(ctx, it->second) : biff::cellText(ctx, *c));
+    }
+    flushAdded(UINT32_MAX);
+}
+
+QString BiffWorkbook::cellFormula(int sheet, int row, int column)
+{
+    // Formula tokens are not turned back into text: a formula cell gives its cached value.
+    return cellText(sheet, row, column);
+}
+
+QString BiffWorkbook::refText(int sheet, int row, int column) const
+{
+    QString col;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        col.prepend(QChar('A' + (c - 1) % 26));
+    return QStringLiteral("%1!%2%3").arg(sheetAt(sheet).entry.name, col).arg(row);
+}
+
+bool BiffWorkbook::isModified() const
+{
+    if (!m_file)
+        return false; // just saved
+    if (m_strings && m_strings->isModified())
+        return true;
+    for (const Sheet &s : m_sheets)
+        if (!s.edits.empty())
+            return true;
+    return false;
+}
+
+void BiffWorkbook::writeTo(const QString &target)
+{
+    const std::string stream = assemble();
+    const std::string file = m_file->withStream(kWorkbookStream, stream);
+    platform::writeAtomically(target, target, [&](QIODevice &out) {
+        if (out.write(file.data(), qint64(file.size())) != qint64(file.size()))
+            throwFileError(target, QStringLiteral("cannot be written: %1").arg(out.errorString()));
+    });
+}
+
+void BiffWorkbook::save()
+{
+    if (!isModified())
+        return;
+    writeTo(path());
+    // The file on disk is the new truth, read again only when the workbook is used again.
+    m_file.reset();
+    m_stream = std::string();
+    m_strings.reset();
+    for (Sheet &s : m_sheets) {
+        s.index.reset();
+        s.edits = SheetEdits();
+        s.used = CellRange{1, 1, 0, 0};
+    }
+}
+
+void BiffWorkbook::saveAs(const QString &target)
+{
+    ensureOpen();
+    writeTo(target); // the workbook stays bound to its own file, its edits pending
+}
+
+} // namespace wb::biff

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "../cfb/compound_file.h"
+#include "../workbook.h"
+#include "cell_values.h"
+#include "globals.h"
+#include "shared_strings.h"
+#include "sheet_index.h"
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace wb::biff {
+
+inline constexpr int kMaxRows = 65536;
+inline constexpr int kMaxColumns = 256;
+
+// Where a shared formula's anchor stands after writes: the cells still using it, and the
+// cell that now carries its ShrFmla record.
+struct SharedGroupState
+{
+    std::vector<uint32_t> members; // row << 8 | column, row-major
+    uint32_t anchor = 0;           // the cell whose record the ShrFmla follows
+};
+
+// The edits of one sheet, kept beside its index until the sheet is rewritten.
+struct SheetEdits
+{
+    std::unordered_map<uint32_t, NewCell> cells; // by row << 8 | column (0-based)
+    std::unordered_map<std::size_t, SharedGroupState> groups; // by SheetIndex::shared position
+    bool empty() const { return cells.empty(); }
+};
+
+// An .xls (BIFF8) workbook, edited in place: only the changed sheet's cell table, the shared
+// string table and the offsets that move with them are written anew.
+class BiffWorkbook final : public Workbook
+{
+public:
+    BiffWorkbook(const QString &path, std::unique_ptr<cfb::CompoundFile> file);
+
+    int sheetCount() const override { return int(m_sheets.size()); }
+    QString sheetName(int sheet) const override;
+    SheetKind sheetKind(int sheet) const override;
+    SheetState sheetState(int sheet) const override;
+    int activeSheet() const override { return m_globals.activeSheet; }
+
+    CellRange usedRange(int sheet) override;
+    QString cellText(int sheet, int row, int column) override;
+    void forEachCell(int sheet, const CellRange &range,
+                     const std::function<void(int, int, const QString &)> &visit) override;
+    void setCellText(int sheet, int row, int column, const QString &text) override;
+    QString cellFormula(int sheet, int row, int column) override;
+    void setCellFormula(int sheet, int row, int column, const QString &formula) override;
+
+    bool isModified() const override;
+    void save() override;
+    void saveAs(const QString &path) override;
+
+private:
+    struct Sheet
+    {
+        SheetEntry entry;
+        std::unique_ptr<SheetIndex> index;
+        SheetEdits edits;
+        CellRange used{1, 1, 0, 0}; // 0-based box of stored and written cells; empty: none
+    };
+
+    void load(std::unique_ptr<cfb::CompoundFile> file);
+    void ensureOpen();
+    const Sheet &sheetAt(int sheet) const;
+    const SheetIndex *index(int sheet); // null for chart and other sheets
+    const SharedStrings &strings();
+    ValueContext context();
+    QString refText(int sheet, int row, int column) const;
+    void leaveSharedGroup(int sheet, const CellEntry &cell);
+    uint16_t inheritedXf(const SheetIndex &index, int row, int column) const;
+    std::string assemble(); // the new workbook stream
+    void writeTo(const QString &target);
+
+    std::unique_ptr<cfb::CompoundFile> m_file;
+    std::string m_stream;
+    Globals m_globals;
+    std::unique_ptr<SharedStrings> m_strings;
+    std::vector<Sheet> m_sheets;
+};
+
+} // namespace wb::biff

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "../workbook.h"
+#include "records.h"
+
+#include <QString>
+#include <vector>
+
+namespace wb::biff {
+
+// A sheet as the globals list it (BoundSheet8).
+struct SheetEntry
+{
+    QString name;
+    uint32_t bof = 0;         // lbPlyPos: stream offset of the sheet's BOF
+    uint32_t recordAt = 0;    // stream offset of the BoundSheet8 record (lbPlyPos at +4)
+    SheetKind kind = SheetKind::Other;
+    SheetState state = SheetState::Visible;
+};
+
+// What the engine needs from the workbook globals substream.
+struct Globals
+{
+    std::vector<SheetEntry> sheets;
+    int activeSheet = 0;
+    bool date1904 = false;
+    std::vector<uint8_t> xfKinds; // per XF: text::NumberFormatKind of its number format
+    uint32_t sst = 0, sstEnd = 0;       // the SST record and its CONTINUE records (0: none)
+    uint32_t extSst = 0, extSstEnd = 0; // the EXTSST record (0: none)
+    uint32_t eof = 0;                   // the globals' EOF record
+
+    bool isDate(unsigned xf) const;
+    bool isText(unsigned xf) const;
+};
+
+// Reads the globals; throws wb::Error naming the file for an encrypted workbook (FILEPASS), a
+// BIFF5 or older stream, and any damage.
+Globals readGlobals(std::string_view stream, const QString &path);
+
+} // namespace wb::biff

@@ -1,0 +1,154 @@
+#include "shared_strings.h"
+
+#include "../file_error.h"
+
+namespace wb::biff {
+
+void SharedStrings::load(std::string_view stream, uint32_t sst, const QString &path)
+{
+    m_path = path;
+    if (sst == 0)
+        return;
+    RecordReader reader(stream, sst, path);
+    Record r;
+    reader.next(r);
+    ContinuedReader in(stream, r, path);
+    m_sst = sst;
+    m_sstEnd = in.end();
+    m_total = in.u32();
+    const uint32_t unique = in.u32();
+    // Each entry takes at least 3 bytes: a count beyond that is damage, not a reason to reserve.
+    if (unique > (m_sstEnd - sst) / 3)
+        in.damaged();
+    m_offsets.reserve(unique + 1);
+    m_rich.reserve(unique);
+    m_start.reserve(unique);
+    m_cbOffset.reserve(unique);
+    for (uint32_t i = 0; i < unique; ++i) {
+        if (in.atEnd())
+            in.damaged();
+        m_start.push_back(in.position());
+        m_cbOffset.push_back(in.position() - in.recordOffset());
+        const uint16_t cch = in.u16();
+        const uint8_t flags = in.u8();
+        const uint16_t runs = (flags & 0x08) ? in.u16() : 0;
+        const uint32_t ext = (flags & 0x04) ? in.u32() : 0;
+        in.chars(cch, flags & 1, m_chars);
+        in.skip(std::size_t(runs) * 4);
+        in.skip(ext);
+        m_offsets.push_back(uint32_t(m_chars.size()));
+        m_rich.push_back(runs != 0 || ext != 0);
+    }
+    m_loaded = unique;
+    // New texts are appended after the last entry: nothing may follow it.
+    if (!in.atEnd())
+        throwFileError(path, QStringLiteral("is damaged: its shared string table holds more than its entries"));
+    m_lastHeader = in.recordOffset();
+}
+
+QString SharedStrings::text(uint32_t index) const
+{
+    if (index >= size())
+        return QString();
+    return QString(reinterpret_cast<const QChar *>(m_chars.data() + m_offsets[index]),
+                   int(m_offsets[index + 1] - m_offsets[index]));
+}
+
+uint32_t SharedStrings::indexFor(const QString &text)
+{
+    if (m_lookup.isEmpty()) {
+        m_lookup.reserve(int(size()));
+        for (uint32_t i = 0; i < size(); ++i)
+            if (!m_rich[i])
+                m_lookup.insert(this->text(i), i); // a later duplicate replaces: any plain one will do
+    }
+    const auto it = m_lookup.constFind(text);
+    if (it != m_lookup.constEnd())
+        return it.value();
+    const uint32_t index = uint32_t(size());
+    m_chars.append(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
+    m_offsets.push_back(uint32_t(m_chars.size()));
+    m_rich.push_back(false);
+    m_lookup.insert(text, index);
+    m_modified = true;
+    return index;
+}
+
+void SharedStrings::append(std::string &out, std::size_t &lastHeader, uint32_t at, std::size_t index, Where &where) const
+{
+    const auto room = [&] { return kMaxRecordData - (out.size() - lastHeader - 4); };
+    const auto close = [&] { set16(out.data() + lastHeader + 2, uint16_t(out.size() - lastHeader - 4)); };
+    const auto startContinue = [&] {
+        close();
+        lastHeader = out.size();
+        putRecordHeader(out, rt::Continue, 0);
+    };
+    const char16_t *c = m_chars.data() + m_offsets[index];
+    std::size_t left = m_offsets[index + 1] - m_offsets[index];
+    bool wide = false;
+    for (std::size_t i = 0; i < left; ++i)
+        wide = wide || c[i] > 0xFF;
+    const std::size_t width = wide ? 2 : 1;
+    // The entry's header (count and flags) never splits, nor does it end a record alone.
+    if (room() < 3 + (left ? width : 0))
+        startContinue();
+    where.start.push_back(at + uint32_t(out.size()));
+    where.cbOffset.push_back(uint32_t(out.size() - lastHeader));
+    zip::put16(out, uint16_t(left));
+    out.push_back(char(wide ? 1 : 0));
+    while (left > 0) {
+        const std::size_t n = std::min(left, room() / width);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (wide)
+                zip::put16(out, uint16_t(c[i]));
+            else
+                out.push_back(char(c[i]));
+        }
+        c += n;
+        left -= n;
+        if (left > 0) {
+            startContinue(); // the characters go on after a repeated flags byte
+            out.push_back(char(wide ? 1 : 0));
+        }
+    }
+    close();
+}
+
+std::string SharedStrings::serialize(std::string_view stream, uint32_t at) const
+{
+    std::string out;
+    std::size_t lastHeader = 0;
+    Where where;
+    where.start.reserve(size());
+    where.cbOffset.assign(m_cbOffset.begin(), m_cbOffset.end());
+    if (m_sst != 0) {
+        out.assign(stream.substr(m_sst, m_sstEnd - m_sst));
+        lastHeader = m_lastHeader - m_sst;
+        for (std::size_t i = 0; i < m_loaded; ++i)
+            where.start.push_back(m_start[i] - m_sst + at);
+    } else {
+        putRecordHeader(out, rt::SST, 8);
+        zip::put32(out, 0);
+        zip::put32(out, 0);
+    }
+    for (std::size_t i = m_loaded; i < size(); ++i)
+        append(out, lastHeader, at, i, where);
+    zip::set32(out.data() + 4, uint32_t(std::max<int64_t>(m_total, 0)));
+    zip::set32(out.data() + 8, uint32_t(size()));
+
+    // EXTSST: buckets of dsst entries, at most 128 of them; each gives where its first entry
+    // starts in the stream and in its record.
+    const std::size_t n = size();
+    const std::size_t dsst = std::max<std::size_t>(8, (n + 127) / 128);
+    const std::size_t buckets = (n + dsst - 1) / dsst;
+    putRecordHeader(out, rt::ExtSST, 2 + 8 * buckets);
+    zip::put16(out, uint16_t(dsst));
+    for (std::size_t b = 0; b < buckets; ++b) {
+        zip::put32(out, where.start[b * dsst]);
+        zip::put16(out, uint16_t(where.cbOffset[b * dsst]));
+        zip::put16(out, 0);
+    }
+    return out;
+}
+
+} // namespace wb::biff

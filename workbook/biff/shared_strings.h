@@ -1,0 +1,54 @@
+#pragma once
+
+#include "records.h"
+
+#include <QHash>
+#include <QString>
+#include <string>
+#include <vector>
+
+namespace wb::biff {
+
+// The shared string table (SST with its CONTINUE records) held as one UTF-16 arena. New texts
+// are appended; the table's original bytes are kept as they were, and saving extends its last
+// record and adds CONTINUE records (splitting a text's characters with a repeated flags byte),
+// then builds EXTSST afresh.
+class SharedStrings
+{
+public:
+    // Reads the SST record at offset sst (0: the workbook has none).
+    void load(std::string_view stream, uint32_t sst, const QString &path);
+
+    std::size_t size() const { return m_offsets.size() - 1; }
+    // The plain text of entry index (rich runs and phonetic text left out); "" past the end.
+    QString text(uint32_t index) const;
+    // An identical plain entry, else a new one appended.
+    uint32_t indexFor(const QString &text);
+    void addReferences(int delta) { m_total += delta; m_modified = true; }
+    bool isModified() const { return m_modified; }
+
+    // The SST record with its CONTINUE records, then a new EXTSST, to be written at stream
+    // offset at. stream is the original workbook stream, whose SST bytes are copied.
+    std::string serialize(std::string_view stream, uint32_t at) const;
+
+private:
+    struct Where
+    {
+        std::vector<uint32_t> start, cbOffset; // per entry, for EXTSST
+    };
+    void append(std::string &out, std::size_t &lastHeader, uint32_t at, std::size_t index, Where &where) const;
+
+    std::u16string m_chars;
+    std::vector<uint32_t> m_offsets{0};   // entry i is m_chars[m_offsets[i], m_offsets[i + 1])
+    std::vector<bool> m_rich;             // has runs or phonetic data
+    std::vector<uint32_t> m_start, m_cbOffset; // for EXTSST: stream offset, offset in its record
+    std::size_t m_loaded = 0;             // entries read from the file
+    uint32_t m_sst = 0, m_sstEnd = 0;     // original record span
+    uint32_t m_lastHeader = 0;            // original last record (SST or CONTINUE)
+    int64_t m_total = 0;                  // cstTotal: references from cells
+    bool m_modified = false;
+    QHash<QString, uint32_t> m_lookup;    // built on the first write
+    QString m_path;
+};
+
+} // namespace wb::biff

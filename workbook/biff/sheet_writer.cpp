@@ -1,0 +1,426 @@
+#include "sheet_writer.h"
+
+#include "formula_records.h"
+#include "../file_error.h"
+
+#include <algorithm>
+#include <map>
+
+namespace wb::biff {
+
+namespace {
+
+// A cell record of the original cell table with the records that follow it (a formula's
+// ShrFmla/Array/Table/String, CONTINUE records).
+struct Unit
+{
+    uint16_t row;
+    uint8_t first, last;
+    uint16_t type;
+    uint32_t begin, cellEnd, end;
+};
+
+struct Span
+{
+    uint32_t begin, end;
+};
+
+// A shared formula whose anchor moved: its members point to the new anchor, which carries
+// the ShrFmla record.
+struct Move
+{
+    uint32_t anchor;
+    std::string record; // the ShrFmla record with its new range
+};
+
+uint32_t keyOf(int row, int col) { return uint32_t(row) << 8 | uint32_t(col); }
+
+class Writer
+{
+public:
+    Writer(std::string_view stream, const SheetIndex &ix, uint32_t bof, const SheetEdits &edits, uint32_t newBof,
+           const QString &path)
+        : m_s(stream), m_ix(ix), m_bof(bof), m_edits(edits), m_newBof(newBof), m_path(path) {}
+
+    std::string run();
+
+private:
+    void scanTable(uint32_t begin, uint32_t end);
+    void planMoves();
+    void emitRow(uint16_t row);
+    void emitUnit(const Unit &u, std::vector<std::pair<uint32_t, NewCell>>::const_iterator &edit,
+                  std::vector<std::pair<uint32_t, NewCell>>::const_iterator editEnd);
+    void emitFormula(const Unit &u);
+    void copy(uint32_t begin, uint32_t end) { m_out.append(m_s.substr(begin, end - begin)); }
+
+    std::string_view m_s;
+    const SheetIndex &m_ix;
+    uint32_t m_bof;
+    const SheetEdits &m_edits;
+    uint32_t m_newBof;
+    const QString &m_path;
+
+    std::string m_out;
+    std::vector<Unit> m_units;
+    std::map<uint16_t, uint32_t> m_rowRecords; // row -> Row record offset
+    std::vector<Span> m_strays;
+    std::vector<std::pair<uint32_t, NewCell>> m_cells; // edits, sorted
+    std::map<uint32_t, Move> m_moves;                  // by old anchor
+    std::map<uint32_t, const Move *> m_newAnchors;     // new anchor -> its move
+    // per row: first unit and first edit
+    std::size_t m_unit = 0;
+    std::vector<std::pair<uint32_t, NewCell>>::const_iterator m_edit;
+};
+
+void Writer::scanTable(uint32_t begin, uint32_t end)
+{
+    RecordReader reader(m_s, begin, m_path);
+    Record r;
+    int depth = 0;
+    while (reader.position() < end && reader.next(r)) {
+        if (depth > 0 || r.type == rt::BOF) {
+            depth += r.type == rt::BOF ? 1 : r.type == rt::Eof ? -1 : 0;
+            m_strays.push_back({r.offset, r.end()});
+            continue;
+        }
+        if (r.type == rt::Row) {
+            m_rowRecords.emplace(le16(r.data), r.offset);
+        } else if (r.type == rt::DBCell) {
+            // recomputed
+        } else if (isCellRecord(r.type)) {
+            const uint16_t col = le16(r.data + 2);
+            uint16_t last = col;
+            if (r.type == rt::MulRk)
+                last = uint16_t(col + (r.size - 6) / 6 - 1);
+            else if (r.type == rt::MulBlank)
+                last = uint16_t(col + (r.size - 6) / 2 - 1);
+            m_units.push_back({le16(r.data), uint8_t(col), uint8_t(last), r.type, r.offset, r.end(), r.end()});
+        } else if (isFormulaFollower(r.type) && !m_units.empty() && m_units.back().end == r.offset) {
+            m_units.back().end = r.end();
+        } else {
+            m_strays.push_back({r.offset, r.end()});
+        }
+    }
+    std::stable_sort(m_units.begin(), m_units.end(), [](const Unit &a, const Unit &b) {
+        return a.row != b.row ? a.row < b.row : a.first < b.first;
+    });
+}
+
+void Writer::planMoves()
+{
+    for (const auto &[g, state] : m_edits.groups) {
+        const FormulaRange &range = m_ix.shared[g];
+        const uint32_t original = keyOf(range.anchorRow, range.anchorCol);
+        if (state.members.empty() || state.anchor == original)
+            continue; // gone with its anchor, or the anchor stays where it was
+        RecordReader reader(m_s, range.recordAt, m_path);
+        Record r;
+        reader.next(r);
+        Move move;
+        move.anchor = state.anchor;
+        move.record.assign(m_s.substr(r.offset, r.end() - r.offset));
+        uint32_t top = UINT32_MAX, bottom = 0, left = 255, right = 0;
+        for (uint32_t m : state.members) {
+            top = std::min(top, m >> 8);
+            bottom = std::max(bottom, m >> 8);
+            left = std::min(left, m & 0xFF);
+            right = std::max(right, m & 0xFF);
+        }
+        char *d = move.record.data() + 4;
+        set16(d, uint16_t(top));
+        set16(d + 2, uint16_t(bottom));
+        d[4] = char(left);
+        d[5] = char(right);
+        d[7] = char(std::min<std::size_t>(state.members.size(), 255)); // cUse
+        const auto it = m_moves.emplace(original, std::move(move)).first;
+        m_newAnchors[state.anchor] = &it->second;
+    }
+}
+
+void Writer::emitFormula(const Unit &u)
+{
+    // A formula that shares a moved anchor's tokens points to the new anchor; the new anchor
+    // carries the ShrFmla record right after its own.
+    const std::size_t at = m_out.size();
+    copy(u.begin, u.cellEnd);
+    const char *data = m_s.data() + u.begin + 4;
+    const auto anchor = formulaAnchor(data, le16(data - 2));
+    const auto move = anchor ? m_moves.find(*anchor) : m_moves.end();
+    if (move != m_moves.end()) {
+        set16(m_out.data() + at + 4 + kFormulaTokensAt + 3, uint16_t(move->second.anchor >> 8));
+        set16(m_out.data() + at + 4 + kFormulaTokensAt + 5, uint16_t(move->second.anchor & 0xFF));
+    }
+    const auto carried = m_newAnchors.find(keyOf(u.row, u.first));
+    if (carried != m_newAnchors.end())
+        m_out += carried->second->record;
+    // Followers: a moved group's old ShrFmla leaves with its anchor, which was overwritten.
+    RecordReader reader(m_s, u.cellEnd, m_path);
+    Record r;
+    while (reader.position() < u.end && reader.next(r))
+        copy(r.offset, r.end());
+}
+
+void Writer::emitUnit(const Unit &u, std::vector<std::pair<uint32_t, NewCell>>::const_iterator &edit,
+                      std::vector<std::pair<uint32_t, NewCell>>::const_iterator editEnd)
+{
+    const auto edited = [&](int col) {
+        return edit != editEnd && edit->first == keyOf(u.row, col);
+    };
+    if (u.type != rt::MulRk && u.type != rt::MulBlank) {
+        if (edited(u.first)) {
+            putCellRecord(m_out, u.row, u.first, edit->second); // the old record and its followers go
+            ++edit;
+        } else if (u.type == rt::Formula) {
+            emitFormula(u);
+        } else {
+            copy(u.begin, u.end);
+        }
+        return;
+    }
+    // Split a MulRk/MulBlank around its edited cells: runs of two or more stay one record,
+    // a single cell becomes an RK or Blank record.
+    bool any = false;
+    for (auto e = edit; e != editEnd && (e->first >> 8) == u.row && (e->first & 0xFF) <= u.last; ++e)
+        any = any || (e->first & 0xFF) >= u.first;
+    if (!any) {
+        copy(u.begin, u.end);
+        return;
+    }
+    const bool rk = u.type == rt::MulRk;
+    const std::size_t item = rk ? 6 : 2;
+    const char *items = m_s.data() + u.begin + 8;
+    const auto putRun = [&](int from, int to) { // inclusive columns
+        if (from > to)
+            return;
+        const std::size_t n = std::size_t(to - from + 1);
+        if (n == 1) {
+            putRecordHeader(m_out, rk ? rt::RK : rt::Blank, 4 + item);
+        } else {
+            putRecordHeader(m_out, u.type, 6 + n * item);
+        }
+        zip::put16(m_out, u.row);
+        zip::put16(m_out, uint16_t(from));
+        m_out.append(items + std::size_t(from - u.first) * item, n * item);
+        if (n > 1)
+            zip::put16(m_out, uint16_t(to));
+    };
+    int runStart = u.first;
+    for (int col = u.first; col <= u.last; ++col) {
+        if (!edited(col))
+            continue;
+        putRun(runStart, col - 1);
+        putCellRecord(m_out, u.row, col, edit->second);
+        ++edit;
+        runStart = col + 1;
+    }
+    putRun(runStart, u.last);
+}
+
+std::string Writer::run()
+{
+    m_cells.assign(m_edits.cells.begin(), m_edits.cells.end());
+    std::sort(m_cells.begin(), m_cells.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    uint32_t tableBegin = m_ix.tableBegin, tableEnd = m_ix.tableEnd;
+    if (tableBegin == 0) {
+        // No cells yet: the cell table goes after Dimensions (or before Window2).
+        if (m_ix.dimensions)
+            tableBegin = m_ix.dimensions + 4 + le16(m_s.data() + m_ix.dimensions + 2);
+        else if (m_ix.window2)
+            tableBegin = m_ix.window2;
+        else
+            throwFileError(m_path, QStringLiteral("cannot be saved: a sheet has no place for its cells"));
+        tableEnd = tableBegin;
+    }
+    scanTable(tableBegin, tableEnd);
+    planMoves();
+
+    // Rows present, and the bounds of the cells.
+    std::vector<uint16_t> rows;
+    uint32_t top = UINT32_MAX, bottom = 0, left = 255, right = 0;
+    bool anyCell = false;
+    const auto cover = [&](uint32_t row, uint32_t first, uint32_t last) {
+        anyCell = true;
+        top = std::min(top, row);
+        bottom = std::max(bottom, row);
+        left = std::min(left, first);
+        right = std::max(right, last);
+    };
+    for (const auto &[row, at] : m_rowRecords)
+        rows.push_back(row);
+    for (const Unit &u : m_units) {
+        rows.push_back(u.row);
+        cover(u.row, u.first, u.last);
+    }
+    for (const auto &[key, cell] : m_cells) {
+        rows.push_back(uint16_t(key >> 8));
+        cover(key >> 8, key & 0xFF, key & 0xFF);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const std::size_t blocks = (rows.size() + 31) / 32;
+
+    // Records before the cell table: copied, Index and Dimensions written anew.
+    std::size_t indexAt = std::string::npos, defColWidthAt = std::string::npos;
+    RecordReader reader(m_s, m_bof, m_path);
+    Record r;
+    while (reader.position() < tableBegin && reader.next(r)) {
+        if (r.offset == m_ix.index) {
+            indexAt = m_out.size();
+            putRecordHeader(m_out, rt::Index, 16 + 4 * blocks);
+            m_out.append(16 + 4 * blocks, '\0');
+        } else if (r.offset == m_ix.dimensions && r.size >= 12) {
+            const std::size_t at = m_out.size();
+            copy(r.offset, r.end());
+            char *d = m_out.data() + at + 4;
+            if (anyCell) {
+                // Widened to cover every cell; never narrowed.
+                const uint32_t rwMic = le32(d), rwMac = le32(d + 4);
+                const uint16_t colMic = le16(d + 8), colMac = le16(d + 10);
+                const bool had = rwMac > rwMic && colMac > colMic;
+                zip::set32(d, had ? std::min(rwMic, top) : top);
+                zip::set32(d + 4, had ? std::max(rwMac, bottom + 1) : bottom + 1);
+                set16(d + 8, uint16_t(had ? std::min<uint32_t>(colMic, left) : left));
+                set16(d + 10, uint16_t(had ? std::max<uint32_t>(colMac, right + 1) : right + 1));
+            }
+        } else {
+            if (r.offset == m_ix.defColWidth)
+                defColWidthAt = m_out.size();
+            copy(r.offset, r.end());
+        }
+    }
+
+    // The cell table, in blocks of 32 rows.
+    std::vector<uint32_t> dbcells;
+    m_edit = m_cells.begin();
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t from = b * 32, to = std::min(rows.size(), from + 32);
+        const std::size_t firstRow = m_out.size();
+        // Each row's cells, to know its Row record's columns; written after the Row records.
+        std::string rowRecords, cellsOut;
+        std::vector<uint32_t> firstCells; // offsets in cellsOut of each row's first cell
+        std::swap(m_out, cellsOut);
+        for (std::size_t i = from; i < to; ++i) {
+            const uint16_t row = rows[i];
+            const std::size_t before = m_out.size();
+            int first = 256, last = -1;
+            for (std::size_t u = m_unit; u < m_units.size() && m_units[u].row == row; ++u) {
+                first = std::min<int>(first, m_units[u].first);
+                last = std::max<int>(last, m_units[u].last);
+            }
+            for (auto e = m_edit; e != m_cells.end() && (e->first >> 8) == row; ++e) {
+                first = std::min<int>(first, int(e->first & 0xFF));
+                last = std::max<int>(last, int(e->first & 0xFF));
+            }
+            emitRow(row);
+            if (m_out.size() > before)
+                firstCells.push_back(uint32_t(before));
+            // Its Row record: the original, widened to its cells, or a new default one.
+            const auto orig = m_rowRecords.find(row);
+            const std::size_t at = rowRecords.size();
+            if (orig != m_rowRecords.end()) {
+                rowRecords.append(m_s.substr(orig->second, 20));
+            } else {
+                putRecordHeader(rowRecords, rt::Row, 16);
+                zip::put16(rowRecords, row);
+                zip::put32(rowRecords, 0);
+                zip::put16(rowRecords, 0x00FF); // default height
+                zip::put32(rowRecords, 0);
+                zip::put16(rowRecords, 0x0100);
+                zip::put16(rowRecords, 0x000F);
+            }
+            if (last >= 0) {
+                char *d = rowRecords.data() + at + 4;
+                const uint16_t mic = le16(d + 2), mac = le16(d + 4);
+                const bool had = mac > mic;
+                set16(d + 2, uint16_t(had ? std::min<int>(mic, first) : first));
+                set16(d + 4, uint16_t(had ? std::max<int>(mac, last + 1) : last + 1));
+            }
+        }
+        std::swap(m_out, cellsOut);
+        m_out += rowRecords;
+        const std::size_t cellsAt = m_out.size();
+        m_out += cellsOut;
+        if (indexAt != std::string::npos) {
+            const std::size_t here = m_out.size();
+            dbcells.push_back(uint32_t(m_newBof + here));
+            putRecordHeader(m_out, rt::DBCell, 4 + 2 * firstCells.size());
+            zip::put32(m_out, uint32_t(here - firstRow));
+            std::size_t previous = firstRow + 20; // the end of the block's first Row record
+            for (uint32_t c : firstCells) {
+                zip::put16(m_out, uint16_t(cellsAt + c - previous));
+                previous = cellsAt + c;
+            }
+        }
+    }
+    for (const Span &s : m_strays)
+        copy(s.begin, s.end);
+    copy(tableEnd, m_ix.end);
+
+    if (indexAt != std::string::npos) {
+        char *d = m_out.data() + indexAt + 4;
+        uint32_t rwMic = 0, rwMac = 0;
+        if (anyCell) {
+            rwMic = top;
+            rwMac = bottom + 1;
+        }
+        zip::set32(d + 4, rwMic);
+        zip::set32(d + 8, rwMac);
+        zip::set32(d + 12, defColWidthAt != std::string::npos ? uint32_t(m_newBof + defColWidthAt) : 0);
+        for (std::size_t i = 0; i < dbcells.size(); ++i)
+            zip::set32(d + 16 + 4 * i, dbcells[i]);
+    }
+    return std::move(m_out);
+}
+
+void Writer::emitRow(uint16_t row)
+{
+    while (m_unit < m_units.size() && m_units[m_unit].row < row)
+        ++m_unit;
+    while (m_edit != m_cells.end() && (m_edit->first >> 8) < row)
+        ++m_edit;
+    for (; m_unit < m_units.size() && m_units[m_unit].row == row; ++m_unit) {
+        const Unit &u = m_units[m_unit];
+        // New cells left of this record come first.
+        while (m_edit != m_cells.end() && (m_edit->first >> 8) == row && (m_edit->first & 0xFF) < u.first) {
+            putCellRecord(m_out, row, int(m_edit->first & 0xFF), m_edit->second);
+            ++m_edit;
+        }
+        emitUnit(u, m_edit, m_cells.end());
+    }
+    for (; m_edit != m_cells.end() && (m_edit->first >> 8) == row; ++m_edit)
+        putCellRecord(m_out, row, int(m_edit->first & 0xFF), m_edit->second);
+}
+
+} // namespace
+
+std::string rewriteSheet(std::string_view stream, const SheetIndex &index, uint32_t bof, const SheetEdits &edits,
+                         uint32_t newBof, const QString &path)
+{
+    return Writer(stream, index, bof, edits, newBof, path).run();
+}
+
+void shiftSheetOffsets(std::string &sheet, int64_t delta, const QString &path)
+{
+    if (delta == 0)
+        return;
+    // The Index record follows the BOF (perhaps after Uncalced), before any cell.
+    RecordReader reader(sheet, 0, path);
+    Record r;
+    while (reader.next(r)) {
+        if (r.type == rt::Index) {
+            if (r.size < 16 || (r.size - 16) % 4 != 0)
+                throwFileError(path, QStringLiteral("is damaged: a sheet's index record is cut short"));
+            char *d = sheet.data() + r.offset + 4;
+            if (le32(d + 12) != 0)
+                zip::set32(d + 12, uint32_t(int64_t(le32(d + 12)) + delta));
+            for (std::size_t at = 16; at < r.size; at += 4)
+                zip::set32(d + at, uint32_t(int64_t(le32(d + at)) + delta));
+            return;
+        }
+        if (r.type == rt::Dimensions || r.type == rt::Row || isCellRecord(r.type) || r.type == rt::Eof)
+            return;
+    }
+}
+
+} // namespace wb::biff
