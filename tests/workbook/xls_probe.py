@@ -5,6 +5,8 @@ cells FILE    JSON {sheet: {ref: text}} for every cell with a value on every she
               engine's text form (shortest numbers, dates by the cell format, true/false,
               errors as shown, formulas by their cached value).
 streams FILE  JSON {path: sha256} of every stream of the compound file but Workbook.
+formulas FILE LibreOffice headless recalculates the file and saves it as .xlsx; JSON
+              {sheet: {ref: [formula, cached value]}} of its formula cells as openpyxl reads them.
 soffice FILE...  LibreOffice headless opens every file and saves it as .xls again (one
               run for all); JSON {file name: cells of that copy, as above}.
 layout FILE   JSON list of structural problems of the workbook stream ([] when sound): sheet
@@ -184,10 +186,46 @@ def soffice(paths):
         return out
 
 
+RECALC = """<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="ODFRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+"""
+
+
+def formulas(path):
+    import os
+    import shutil
+    import subprocess
+    import tempfile
+    import openpyxl
+    with tempfile.TemporaryDirectory() as tmp:
+        os.makedirs(f"{tmp}/profile/user")
+        with open(f"{tmp}/profile/user/registrymodifications.xcu", "w") as f:
+            f.write(RECALC)
+        subprocess.run([shutil.which("soffice"), f"-env:UserInstallation=file://{tmp}/profile", "--headless",
+                        "--convert-to", "xlsx", "--outdir", f"{tmp}/out", path],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        name = os.path.splitext(os.path.basename(path))[0] + ".xlsx"
+        book = openpyxl.load_workbook(os.path.join(tmp, "out", name))
+        values = openpyxl.load_workbook(os.path.join(tmp, "out", name), data_only=True)
+        out = {}
+        for ws in book.worksheets:
+            sheet = {}
+            for row in ws.iter_rows():
+                for c in row:
+                    f = getattr(c.value, "text", c.value)  # an array formula's text
+                    if isinstance(f, str) and f.startswith("="):
+                        sheet[c.coordinate] = [f, str(values[ws.title][c.coordinate].value)]
+            out[ws.title] = sheet
+        return out
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "soffice":
         result = soffice(sys.argv[2:])
     else:
-        result = {"cells": cells, "streams": streams, "layout": layout}[command](sys.argv[2])
+        result = {"cells": cells, "streams": streams, "layout": layout, "formulas": formulas}[command](sys.argv[2])
     print(json.dumps(result, ensure_ascii=False))

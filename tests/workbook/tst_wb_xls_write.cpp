@@ -1,0 +1,265 @@
+// Writing into .xls workbooks made by other programs, checked by independent readers: xlrd
+// reads every sheet with only the written cells changed, olefile finds every other stream
+// byte for byte as it was, LibreOffice opens the result and follows its shared formulas, and
+// the stream's offsets (sheets, Index/DBCell, EXTSST), Row and Dimensions records hold.
+#include "probe.h"
+#include "xls_probe.h"
+#include "workbook.h"
+
+using namespace wb;
+
+namespace {
+
+struct Edit
+{
+    int sheet, row, column;
+    QString text;
+    QString ref;      // as xlrd names it
+    QString expected; // its text form afterwards ("" for empty)
+};
+
+} // namespace
+
+class XlsWriteTest : public QObject
+{
+    Q_OBJECT
+
+    struct Saved
+    {
+        QString path, fixture;
+        QJsonObject changed;
+    };
+    QTemporaryDir m_dir;
+    QList<Saved> m_saved; // files LibreOffice must open, checked together at the end
+
+    static void apply(Workbook &book, const QList<Edit> &edits, QJsonObject &changed)
+    {
+        for (const Edit &e : edits) {
+            book.setCellText(e.sheet, e.row, e.column, e.text);
+            QCOMPARE(book.cellText(e.sheet, e.row, e.column), e.expected);
+            QJsonObject sheet = changed[book.sheetName(e.sheet)].toObject();
+            sheet[e.ref] = e.expected;
+            changed[book.sheetName(e.sheet)] = sheet;
+        }
+    }
+
+    // Saves, then checks the file with xlrd, olefile and the layout probe; returns the cells.
+    void saveAndCheck(Workbook &book, const QString &fixture, const QJsonObject &before, const QJsonObject &streams,
+                      const QJsonObject &changed)
+    {
+        QVERIFY(book.isModified());
+        book.save();
+        QVERIFY(!book.isModified());
+        const QString path = book.path();
+        xlsprobe::compareCells(before, xlsprobe::cells(path), changed);
+        QCOMPARE(xlsprobe::streams(path), streams);
+        QCOMPARE(xlsprobe::layoutProblems(path), QStringList());
+        // Our own reading of the saved file agrees too.
+        const auto again = Workbook::open(path);
+        for (const QString &sheetName : changed.keys()) {
+            int sheet = 0;
+            while (again->sheetName(sheet) != sheetName)
+                ++sheet;
+            const QJsonObject cells = changed[sheetName].toObject();
+            for (const QString &ref : cells.keys()) {
+                int i = 0, column = 0;
+                for (; ref.at(i).isLetter(); ++i)
+                    column = column * 26 + (ref.at(i).unicode() - 'A' + 1);
+                QCOMPARE(again->cellText(sheet, ref.mid(i).toInt(), column), cells[ref].toString());
+            }
+        }
+        m_saved << Saved{path, fixture, changed};
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void editsChangeOnlyTheirCells()
+    {
+        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("lo_mixed.xls"), QStringLiteral("edited.xls"));
+        const QJsonObject before = xlsprobe::cells(path);
+        const QJsonObject streams = xlsprobe::streams(path);
+        QVERIFY(streams.contains(QStringLiteral("\u0005SummaryInformation")));
+        const auto book = Workbook::open(path);
+        QJsonObject changed;
+        apply(*book, {
+            {1, 1, 1, "42", "A1", "42"},                 // a string becomes a number
+            {1, 2, 1, "five", "A2", "five"},             // a number becomes a new string
+            {1, 3, 1, "", "A3", ""},                     // emptied (kept as a blank with its format)
+            {1, 11, 1, "100", "A11", "100"},             // first cell of a MulRk
+            {1, 11, 3, "x", "C11", "x"},                 // inside the MulRk: split around it
+            {1, 11, 6, "6.5", "F11", "6.5"},             // its last cell
+            {1, 4, 3, "new", "C4", "new"},               // a formula with a cached string
+            {1, 1, 5, "5", "E1", "5"},                   // Text format: stays text
+            {1, 1, 2, "2024-03-01", "B1", "2024-03-01"}, // a date stays a date
+            {1, 500, 8, "新しい", "H500", "新しい"},      // a new row past the end
+            {1, 12, 10, "plain", "J12", "plain"},        // a new cell in an existing row, reusing a string
+            {1, 2, 4, "=1+1", "D2", "=1+1"},             // stored as text, never as a formula
+            {0, 1, 1, "notes changed", "A1", "notes changed"}, // a sheet before the active one
+        }, changed);
+        // xlrd reads a formula's boolean result as a number; the cells it has as booleans
+        // are from LibreOffice's =TRUE().
+        saveAndCheck(*book, QStringLiteral("lo_mixed.xls"), before, streams, changed);
+        const CellRange used = book->usedRange(1);
+        QCOMPARE(used.bottom, 500);
+        QCOMPARE(used.right, 10);
+    }
+
+    void sharedFormulaAnchorMovesToTheNextCell()
+    {
+        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("lo_mixed.xls"), QStringLiteral("anchor.xls"));
+        const QJsonObject before = xlsprobe::cells(path);
+        const auto book = Workbook::open(path);
+        QJsonObject changed;
+        // B13:B18 share one formula whose record follows B13; B13 and then B14 are overwritten.
+        apply(*book, {{1, 13, 2, "first", "B13", "first"}, {1, 14, 2, "second", "B14", "second"}}, changed);
+        saveAndCheck(*book, QStringLiteral("lo_mixed.xls"), before,
+                     xlsprobe::streams(xlsprobe::fixturePath(QStringLiteral("lo_mixed.xls"))), changed);
+        // LibreOffice recalculates the rest of the group from the moved anchor.
+        const QJsonObject formulas = xlsprobe::run({QStringLiteral("formulas"), path}).toObject()[QStringLiteral("Data")].toObject();
+        QVERIFY(!formulas.contains(QStringLiteral("B13")));
+        QVERIFY(!formulas.contains(QStringLiteral("B14")));
+        for (int row = 15; row <= 18; ++row) {
+            const QJsonArray f = formulas[QStringLiteral("B%1").arg(row)].toArray();
+            QCOMPARE(f.at(0).toString(), QStringLiteral("=A%1*2").arg(row));
+            QCOMPARE(f.at(1).toString(), QString::number((row - 1) * 2));
+        }
+        QCOMPARE(formulas[QStringLiteral("D13")].toArray().at(0).toString(), QStringLiteral("=A13:A15*10"));
+    }
+
+    void refusedWritesChangeNothing_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("formula");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("inside an array") << 14 << 4 << "1" << false << "part of an array formula";
+        QTest::newRow("array anchor") << 13 << 4 << "1" << false << "part of an array formula";
+        QTest::newRow("past the last row") << 65537 << 1 << "1" << false << "row 65536";
+        QTest::newRow("past column IV") << 1 << 257 << "1" << false << "column IV";
+        QTest::newRow("a formula") << 1 << 1 << "=1+1" << true << "formulas cannot be written";
+    }
+    void refusedWritesChangeNothing()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(bool, formula);
+        QFETCH(QString, reason);
+        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("lo_mixed.xls"), QStringLiteral("refused.xls"));
+        const QByteArray hash = probe::fileHash(path);
+        const auto book = Workbook::open(path);
+        try {
+            if (formula)
+                book->setCellFormula(1, row, column, text);
+            else
+                book->setCellText(1, row, column, text);
+            QFAIL("the write was accepted");
+        } catch (const WriteRefused &e) {
+            QVERIFY2(e.message().startsWith(path) && e.message().contains(reason), qPrintable(e.message()));
+        }
+        QVERIFY(!book->isModified());
+        book->save();
+        QCOMPARE(probe::fileHash(path), hash);
+        book->setCellText(1, 1, 1, QStringLiteral("still writable"));
+        QCOMPARE(book->cellText(1, 1, 1), QStringLiteral("still writable"));
+    }
+
+    void unchangedTextsWriteNothing()
+    {
+        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("lo_mixed.xls"), QStringLiteral("same.xls"));
+        const QByteArray hash = probe::fileHash(path);
+        const auto book = Workbook::open(path);
+        book->setCellText(1, 1, 1, QStringLiteral("plain"));
+        book->setCellText(1, 2, 1, QStringLiteral("5"));
+        book->setCellText(1, 40, 9, QString());
+        QVERIFY(!book->isModified());
+        book->save();
+        QCOMPARE(probe::fileHash(path), hash);
+    }
+
+    void manyNewStringsSpanContinueRecords()
+    {
+        // Enough new texts, some long and wide, that the shared string table grows by many
+        // CONTINUE records and texts split inside their characters.
+        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("xlwt_1904.xls"), QStringLiteral("strings.xls"));
+        const QJsonObject before = xlsprobe::cells(path);
+        const QJsonObject streams = xlsprobe::streams(path);
+        const auto book = Workbook::open(path);
+        QJsonObject changed, plain;
+        for (int i = 0; i < 1500; ++i) {
+            const int row = 10 + i;
+            const QString text = i % 100 == 7 ? QString(3000 + i, QChar(0x4E00 + i % 50))
+                               : i % 3 ? QStringLiteral("text %1 ").arg(i).repeated(5) : QStringLiteral("文字 %1").arg(i);
+            book->setCellText(0, row, 1 + i % 4, text);
+            plain[QStringLiteral("%1%2").arg(QChar('A' + i % 4)).arg(row)] = text;
+        }
+        changed[QStringLiteral("Plain")] = plain;
+        saveAndCheck(*book, QStringLiteral("xlwt_1904.xls"), before, streams, changed);
+    }
+
+    void blanksAndDatesOfXlwt()
+    {
+        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("xlwt_1904.xls"), QStringLiteral("xlwt.xls"));
+        const QJsonObject before = xlsprobe::cells(path);
+        const auto book = Workbook::open(path);
+        QJsonObject changed;
+        apply(*book, {
+            {0, 4, 6, "in the blanks", "F4", "in the blanks"}, // inside a MulBlank
+            {0, 4, 4, "7", "D4", "7"},                         // its first cell
+            {0, 1, 3, "2021-01-02", "C1", "2021-01-02"},       // a 1904 date
+            {0, 1, 2, "3.5", "B1", "3.5"},                     // inside a MulRk of two
+            {0, 2, 1, "false", "A2", "false"},                 // a boolean stays one
+            {1, 3, 3, "second sheet cell", "C3", "second sheet cell"}, // the last sheet
+        }, changed);
+        saveAndCheck(*book, QStringLiteral("xlwt_1904.xls"), before,
+                     xlsprobe::streams(xlsprobe::fixturePath(QStringLiteral("xlwt_1904.xls"))), changed);
+    }
+
+    void saveAsLeavesTheOriginal()
+    {
+        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("lo_mixed.xls"), QStringLiteral("original.xls"));
+        const QByteArray hash = probe::fileHash(path);
+        const auto book = Workbook::open(path);
+        book->setCellText(1, 1, 1, QStringLiteral("copy only"));
+        const QString copy = m_dir.filePath(QStringLiteral("copy.xls"));
+        book->saveAs(copy);
+        QCOMPARE(probe::fileHash(path), hash);
+        QVERIFY(book->isModified());
+        QCOMPARE(xlsprobe::cells(copy)[QStringLiteral("Data")].toObject()[QStringLiteral("A1")].toString(), QStringLiteral("copy only"));
+        book->setCellText(1, 2, 1, QStringLiteral("then saved"));
+        book->save();
+        const QJsonObject data = xlsprobe::cells(path)[QStringLiteral("Data")].toObject();
+        QCOMPARE(data[QStringLiteral("A1")].toString(), QStringLiteral("copy only"));
+        QCOMPARE(data[QStringLiteral("A2")].toString(), QStringLiteral("then saved"));
+        // Bound to the saved file: reads and writes go on.
+        QCOMPARE(book->cellText(1, 2, 1), QStringLiteral("then saved"));
+        book->setCellText(1, 3, 1, QStringLiteral("third"));
+        book->save();
+        QCOMPARE(xlsprobe::cells(path)[QStringLiteral("Data")].toObject()[QStringLiteral("A3")].toString(), QStringLiteral("third"));
+        const QJsonObject saved{{"Data", QJsonObject{{"A1", "copy only"}, {"A2", "then saved"}, {"A3", "third"}}}};
+        const QJsonObject copied{{"Data", QJsonObject{{"A1", "copy only"}}}};
+        m_saved << Saved{path, QStringLiteral("lo_mixed.xls"), saved} << Saved{copy, QStringLiteral("lo_mixed.xls"), copied};
+    }
+
+    void libreOfficeOpensEveryResult()
+    {
+        // One LibreOffice run for every file saved above and the fixtures they came from:
+        // each result reads as its fixture does, but for the written cells.
+        QVERIFY(!m_saved.isEmpty());
+        QStringList paths{xlsprobe::fixturePath(QStringLiteral("lo_mixed.xls")), xlsprobe::fixturePath(QStringLiteral("xlwt_1904.xls"))};
+        for (const Saved &s : m_saved)
+            paths << s.path;
+        const QJsonObject read = xlsprobe::libreOffice(paths);
+        for (const Saved &s : m_saved) {
+            const QString name = QFileInfo(s.path).fileName();
+            QVERIFY2(read[name].isObject(), qPrintable(name + " was not opened"));
+            QVERIFY(read[s.fixture].isObject());
+            xlsprobe::compareCells(read[s.fixture].toObject(), read[name].toObject(), s.changed);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(XlsWriteTest)
+#include "tst_wb_xls_write.moc"
