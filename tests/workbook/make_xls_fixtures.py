@@ -115,6 +115,102 @@ RECALC = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+def excel_layout_source(target):
+    """40 one-cell rows (two row blocks) and a second sheet: small enough that the stream, laid
+    out again with Index and DBCell records, still fits xlwt's 4096 bytes."""
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("Blocks")
+    for r in range(40):
+        ws.write(r, r % 3, "row %d" % r if r % 2 else r * 10)
+    second = wb.add_sheet("Later")
+    for r in range(3):
+        second.write(r, 0, "later %d" % r)
+    wb.save(target)
+
+
+CELLS = {0x00FD, 0x0204, 0x00D6, 0x0203, 0x027E, 0x00BD, 0x0201, 0x00BE, 0x0205, 0x0006, 0x0207, 0x04BC, 0x0221}
+
+
+def excel_layout(data):
+    """The stream laid out as Excel lays it out: each worksheet's Row records in blocks of 32
+    followed by their cells and a DBCell record, and an Index record after the BOF pointing
+    at every DBCell. Written here, independently of the engine."""
+    recs = []
+    pos = 0
+    while pos + 4 <= len(data):
+        rt, ln = struct.unpack_from("<HH", data, pos)
+        if rt == 0 and ln == 0:
+            break  # xlwt's padding
+        recs.append([rt, bytes(data[pos + 4:pos + 4 + ln])])
+        pos += 4 + ln
+    # Split into the globals and the sheets (BOF .. EOF).
+    parts, current = [], []
+    for rt, body in recs:
+        current.append([rt, body])
+        if rt == 0x000A:
+            parts.append(current)
+            current = []
+    globals_, sheets = parts[0], parts[1:]
+
+    def laid_out(sheet, start):
+        head, rows, cells, tail = [], {}, {}, []
+        for rt, body in sheet:
+            if rt == 0x0208:
+                rows[struct.unpack_from("<H", body)[0]] = body
+            elif rt in CELLS:
+                cells.setdefault(struct.unpack_from("<H", body)[0], []).append((rt, body))
+            elif rows or cells:
+                tail.append((rt, body))
+            else:
+                head.append((rt, body))
+        order = sorted(set(rows) | set(cells))
+        blocks = [order[i:i + 32] for i in range(0, len(order), 32)]
+        index_size = 4 + 16 + 4 * len(blocks)
+        out = bytearray()
+        out += struct.pack("<HH", head[0][0], len(head[0][1])) + head[0][1]
+        index_at = len(out)
+        out += bytes(index_size)
+        for rt, body in head[1:]:
+            out += struct.pack("<HH", rt, len(body)) + body
+        dbcells = []
+        for block in blocks:
+            first_row = len(out)
+            for r in block:
+                out += struct.pack("<HH", 0x0208, 16) + rows[r]
+            firsts = []
+            for r in block:
+                if r in cells:
+                    firsts.append(len(out))
+                    for rt, body in cells[r]:
+                        out += struct.pack("<HH", rt, len(body)) + body
+            offsets, previous = [], first_row + 20
+            for f in firsts:
+                offsets.append(f - previous)
+                previous = f
+            dbcells.append(start + len(out))
+            body = struct.pack("<I", len(out) - first_row) + b"".join(struct.pack("<H", o) for o in offsets)
+            out += struct.pack("<HH", 0x00D7, len(body)) + body
+        for rt, body in tail:
+            out += struct.pack("<HH", rt, len(body)) + body
+        struct.pack_into("<HHIIII", out, index_at, 0x020B, index_size - 4, 0, order[0], order[-1] + 1, 0)
+        for i, d in enumerate(dbcells):
+            struct.pack_into("<I", out, index_at + 20 + 4 * i, d)
+        return out
+
+    glob = bytearray()
+    bound = []
+    for rt, body in globals_:
+        if rt == 0x0085:
+            bound.append(len(glob))
+        glob += struct.pack("<HH", rt, len(body)) + body
+    stream = bytearray(glob)
+    for n, sheet in enumerate(sheets):
+        struct.pack_into("<I", stream, bound[n] + 4, len(stream))
+        stream += laid_out(sheet, len(stream))
+    assert len(stream) <= len(data), "the laid-out stream no longer fits"
+    data[:] = stream + bytes(len(data) - len(stream))
+
+
 def soffice_convert(sources, outdir, filter_name):
     soffice = shutil.which("soffice")
     with tempfile.TemporaryDirectory() as tmp:
@@ -140,7 +236,8 @@ def records(stream):
 
 def patched(source, target, change):
     """A copy of source whose Workbook stream is change(bytes) (same length)."""
-    shutil.copyfile(source, target)
+    if source != target:
+        shutil.copyfile(source, target)
     ole = olefile.OleFileIO(target, write_mode=True)
     data = bytearray(ole.openstream("Workbook").read())
     change(data)
@@ -158,9 +255,11 @@ def bad_inputs(good):
         raise SystemExit("no WriteAccess record")
 
     def past_end(data):
-        # The last record (the last sheet's EOF) claims more bytes than the stream has.
-        pos, rt, ln = records(data)[-1]
-        struct.pack_into("<H", data, pos + 2, 200)
+        # A sheet's Dimensions record claims more bytes than the stream has.
+        for pos, rt, ln in records(data):
+            if rt == 0x0200:
+                struct.pack_into("<H", data, pos + 2, 0xFFF0)
+                return
 
     def sst_cut(data):
         # The shared string table claims far more strings than it holds.
@@ -189,6 +288,8 @@ def main():
     make_fixtures.OUT = OUT
     make_fixtures.compound_file("bad_biff5.xls", [("Book", struct.pack("<HHHHHH", 0x0809, 8, 0x0500, 5, 0, 0))])
     xlwt_book(path("xlwt_1904.xls"))
+    excel_layout_source(path("excel_layout.xls"))
+    patched(path("excel_layout.xls"), path("excel_layout.xls"), excel_layout)
     bad_inputs(path("xlwt_1904.xls"))
 
 

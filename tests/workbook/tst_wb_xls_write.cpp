@@ -217,6 +217,23 @@ private slots:
                      xlsprobe::streams(xlsprobe::fixturePath(QStringLiteral("xlwt_1904.xls"))), changed);
     }
 
+    void indexAndDBCellFollowTheCells()
+    {
+        // Laid out as Excel lays out a sheet: an Index record and a DBCell per block of 32
+        // rows, in both sheets. New rows add a block; the later sheet's Index moves with it.
+        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("excel_layout.xls"), QStringLiteral("blocks.xls"));
+        const QJsonObject before = xlsprobe::cells(path);
+        QCOMPARE(xlsprobe::layoutProblems(path), QStringList());
+        const auto book = Workbook::open(path);
+        QList<Edit> edits{{0, 35, 3, "changed", "C35", "changed"}, {0, 1, 5, "new in the first row", "E1", "new in the first row"}};
+        for (int row = 45; row <= 90; row += 3)
+            edits.append({0, row, 2, QStringLiteral("added %1").arg(row), QStringLiteral("B%1").arg(row), QStringLiteral("added %1").arg(row)});
+        QJsonObject changed;
+        apply(*book, edits, changed);
+        saveAndCheck(*book, QStringLiteral("excel_layout.xls"), before,
+                     xlsprobe::streams(xlsprobe::fixturePath(QStringLiteral("excel_layout.xls"))), changed);
+    }
+
     void saveAsLeavesTheOriginal()
     {
         const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("lo_mixed.xls"), QStringLiteral("original.xls"));
@@ -248,7 +265,8 @@ private slots:
         // One LibreOffice run for every file saved above and the fixtures they came from:
         // each result reads as its fixture does, but for the written cells.
         QVERIFY(!m_saved.isEmpty());
-        QStringList paths{xlsprobe::fixturePath(QStringLiteral("lo_mixed.xls")), xlsprobe::fixturePath(QStringLiteral("xlwt_1904.xls"))};
+        QStringList paths{xlsprobe::fixturePath(QStringLiteral("lo_mixed.xls")), xlsprobe::fixturePath(QStringLiteral("xlwt_1904.xls")),
+                          xlsprobe::fixturePath(QStringLiteral("excel_layout.xls"))};
         for (const Saved &s : m_saved)
             paths << s.path;
         const QJsonObject read = xlsprobe::libreOffice(paths);

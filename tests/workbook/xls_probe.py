@@ -153,6 +153,8 @@ def layout(path):
                     problems.append("sheet %d: Row %d does not cover column %d" % (n, r, l))
         if index is not None:
             offsets = [struct.unpack_from("<I", index, 16 + 4 * i)[0] for i in range((len(index) - 16) // 4)]
+            if cells and len(dbcells) * 32 < len(set(r for r, _, _ in cells)):
+                problems.append("sheet %d: %d DBCell records for %d rows" % (n, len(dbcells), len(set(r for r, _, _ in cells))))
             if offsets != [p for p, _ in dbcells]:
                 problems.append("sheet %d: Index points to %s, DBCells at %s" % (n, offsets, [p for p, _ in dbcells]))
             for pos, body in dbcells:
