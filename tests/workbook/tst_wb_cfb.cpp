@@ -21,6 +21,7 @@ namespace {
 
 QString xlsDir() { return QStringLiteral(WB_FIXTURES_DIR "/../xls"); }
 QString fixture(const QString &name) { return xlsDir() + QLatin1Char('/') + name; }
+QString probeScript() { return QFileInfo(QStringLiteral(WB_PROBE_SCRIPT)).absolutePath() + QStringLiteral("/cfb_probe.py"); }
 
 std::string readFile(const QString &path)
 {
@@ -51,8 +52,7 @@ QByteArray python(const QStringList &args)
 // What olefile reads: header facts, directory entries by index, streams by path.
 QJsonObject dump(const QString &path)
 {
-    const QString probe = QFileInfo(QStringLiteral(WB_PROBE_SCRIPT)).absolutePath() + QStringLiteral("/cfb_probe.py");
-    return QJsonDocument::fromJson(python({probe, QStringLiteral("dump"), path})).object();
+    return QJsonDocument::fromJson(python({probeScript(), QStringLiteral("dump"), path})).object();
 }
 
 QString sha256(std::string_view bytes)
@@ -282,8 +282,7 @@ private slots:
         const QString dataPath = dir.filePath(QStringLiteral("data"));
         const QString theirs = dir.filePath(QStringLiteral("olefile.xls"));
         QVERIFY(writeFile(dataPath, data));
-        python({QFileInfo(QStringLiteral(WB_PROBE_SCRIPT)).absolutePath() + QStringLiteral("/cfb_probe.py"),
-                QStringLiteral("same-size"), in, stream, dataPath, theirs});
+        python({probeScript(), QStringLiteral("same-size"), in, stream, dataPath, theirs});
         QVERIFY(file.withStream(stream, data) == readFile(theirs));
     }
 

@@ -152,6 +152,7 @@ Container readContainer(std::string bytes, const QString &path)
     if (tail != 0)
         bytes.append(c.sectorSize() - tail, '\0');
     c.bytes = std::move(bytes);
+    h = c.bytes.data();
 
     readFatSectors(c, damaged);
     c.fat = readTable(c, c.fatSectors);
@@ -180,7 +181,7 @@ Container readContainer(std::string bytes, const QString &path)
         c.miniStreamChain = fatChains.walk(root.start, QStringLiteral("the mini stream"));
     if (root.size > uint64_t(c.miniStreamChain.size()) * c.sectorSize())
         damaged(QStringLiteral("its mini stream is longer than its chain"));
-    const std::size_t miniSectors = std::size_t(root.size / kMiniSectorSize);
+    const std::size_t miniSectors = std::size_t((root.size + kMiniSectorSize - 1) / kMiniSectorSize);
     ChainWalker miniChains(c.miniFat, miniSectors, path);
 
     // The directory tree: every entry reached once, each stream's chain long enough.

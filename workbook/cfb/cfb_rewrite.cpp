@@ -27,10 +27,17 @@ public:
           m_difatSectors(c.difatSectors), m_miniFat(c.miniFat), m_miniFatChain(c.miniFatChain),
           m_miniStream(c.miniStreamChain), m_rootSize(c.entries[0].size), m_perSector(c.sectorSize() / 4)
     {
+        // Some writers leave the FAT's own sectors marked free: never hand them out as data.
+        for (uint32_t id : m_fatSectors)
+            m_fat[id] = kFatSector;
+        for (uint32_t id : m_difatSectors)
+            m_fat[id] = kDifatSector;
     }
 
     std::string run(uint32_t index, std::string_view content)
     {
+        // Room for the new content and its FAT, so that growing never copies the file again.
+        m_out.reserve(m_out.size() + content.size() + content.size() / 64 + 4 * m_c.sectorSize());
         const DirEntry &e = m_c.entries[index];
         if (m_c.version == 3 && content.size() > 0x80000000u)
             throwFileError(m_path, QStringLiteral("cannot be written: a stream of a version 3 compound file is limited to 2 GiB"));

@@ -6,9 +6,9 @@
 
 namespace wb::cfb {
 
-// The names of the streams and storages in a compound file (the container of .xls workbooks
-// and of encrypted .xlsx ones), read from its directory. Returns false when the container is
-// damaged. Enough to tell which kind of file it holds; reading streams comes with .xls support.
+// The names of the streams and storages at the root of a compound file (the container of .xls
+// workbooks and of encrypted .xlsx ones), in directory order. Returns false when the container
+// is damaged (see CompoundFile, which reads the streams too).
 bool listDirectory(std::string_view file, QStringList &names);
 
 inline constexpr char kSignature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
