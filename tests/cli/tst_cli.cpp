@@ -1,6 +1,8 @@
 // velmoexcel-cli end to end, on workbooks made and checked by openpyxl.
 #include "xlsxfixture.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +58,29 @@ private slots:
         QVERIFY(r.out.contains(b + ": 2 cells changed"));
         QCOMPARE(fx::cells(a), (QVariantMap{{"A1", "z"}, {"A2", "keep"}}));
         QCOMPARE(fx::cells(b), (QVariantMap{{"A1", "z"}, {"B1", "6"}}));
+    }
+
+    void replacesInAnXlsWorkbook()
+    {
+        // An .xls made by LibreOffice goes through the same model; xlrd reads the result.
+        const QString book = path("lo.xls");
+        QVERIFY(QFile::copy(QStringLiteral(VELMO_TESTS_DIR "/data/xls/lo_mixed.xls"), book));
+        QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
+        const Result r = run({"--pair", "plain", "replaced", "--pair", "5", "6", "--pair", "24", "twenty-four",
+                              "--pair", "字符串 0100", "中文", book});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err.join('\n')));
+        QCOMPARE(r.out, QStringList{book + ": 5 cells changed"}); // "5" is in A2 and E11
+        QProcess probe;
+        probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELMO_TESTS_DIR "/workbook/xls_probe.py"), "cells", book});
+        QVERIFY(probe.waitForFinished(60000));
+        const QJsonObject data = QJsonDocument::fromJson(probe.readAllStandardOutput()).object()["Data"].toObject();
+        QCOMPARE(data["A1"].toString(), QStringLiteral("replaced"));
+        QCOMPARE(data["A2"].toString(), QStringLiteral("6"));
+        QCOMPARE(data["B13"].toString(), QStringLiteral("twenty-four"));
+        QCOMPARE(data["B101"].toString(), QStringLiteral("中文"));
+        QCOMPARE(data["E11"].toString(), QStringLiteral("6")); // inside a MulRk
+        QCOMPARE(data["B14"].toString(), QStringLiteral("26"));
     }
 
     void pairsFileWithEscapes()
