@@ -2,6 +2,8 @@
 """Reads compound files with olefile, a reader independent of ours, for tst_wb_cfb.
 
     cfb_probe.py dump FILE                      JSON: header facts, every directory entry, every stream's hash
+    cfb_probe.py cells FILE                     JSON: {sheet: rows of cell values} as xlrd (its own
+                                                 compound-file reader included) reads the workbook
     cfb_probe.py same-size FILE STREAM DATA OUT  OUT = FILE with STREAM overwritten by DATA's bytes
                                                  (same length) through olefile's own writer
 """
@@ -33,9 +35,17 @@ def dump(path):
             "fileSize": ole._filesize, "entries": entries, "streams": streams}
 
 
+def cells(path):
+    import xlrd
+    book = xlrd.open_workbook(path)
+    return {s.name: [s.row_values(r) for r in range(s.nrows)] for s in book.sheets()}
+
+
 def main():
     if sys.argv[1] == "dump":
         print(json.dumps(dump(sys.argv[2])))
+    elif sys.argv[1] == "cells":
+        print(json.dumps(cells(sys.argv[2])))
     elif sys.argv[1] == "same-size":
         _, _, src, stream, data, out = sys.argv
         shutil.copy(src, out)

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -191,28 +192,31 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("stream");
         QTest::addColumn<int>("size");
+        QTest::addColumn<int>("difat"); // DIFAT sectors the result must have
         const QString wbs = QStringLiteral("Workbook");
         const QString summary = QStringLiteral("\x05SummaryInformation");
-        QTest::newRow("LO: grows, new FAT sectors") << "cfb_lo.xls" << wbs << 300000;
-        QTest::newRow("LO: grows past 109 FAT sectors (DIFAT)") << "cfb_lo.xls" << wbs << 8000000;
-        QTest::newRow("LO: shrinks") << "cfb_lo.xls" << wbs << 4200;
-        QTest::newRow("LO: into the mini stream") << "cfb_lo.xls" << wbs << 100;
-        QTest::newRow("LO: empty") << "cfb_lo.xls" << wbs << 0;
-        QTest::newRow("LO: mini stream grows") << "cfb_lo.xls" << summary << 3000;
-        QTest::newRow("LO: mini stream to regular") << "cfb_lo.xls" << summary << 5000;
-        QTest::newRow("storages: mini to regular") << "cfb_storages_v3.xls" << wbs << 70000;
-        QTest::newRow("storages: mini grows, mini FAT grows") << "cfb_storages_v3.xls" << wbs << 4095;
-        QTest::newRow("storages: mini shrinks") << "cfb_storages_v3.xls" << wbs << 64;
-        QTest::newRow("4096: grows past a FAT sector") << "cfb_sectors_4096.xls" << wbs << 5000000;
-        QTest::newRow("4096: into the mini stream") << "cfb_sectors_4096.xls" << wbs << 500;
-        QTest::newRow("4096: shrinks") << "cfb_sectors_4096.xls" << wbs << 4096;
-        QTest::newRow("no mini stream: one is made") << "cfb_no_mini_stream.xls" << wbs << 1000;
+        QTest::newRow("LO: grows, new FAT sectors") << "cfb_lo.xls" << wbs << 300000 << 0;
+        QTest::newRow("LO: grows past 109 FAT sectors (DIFAT)") << "cfb_lo.xls" << wbs << 8000000 << 1;
+        QTest::newRow("LO: grows past two DIFAT sectors") << "cfb_lo.xls" << wbs << 16500000 << 2;
+        QTest::newRow("LO: shrinks") << "cfb_lo.xls" << wbs << 4200 << 0;
+        QTest::newRow("LO: into the mini stream") << "cfb_lo.xls" << wbs << 100 << 0;
+        QTest::newRow("LO: empty") << "cfb_lo.xls" << wbs << 0 << 0;
+        QTest::newRow("LO: mini stream grows") << "cfb_lo.xls" << summary << 3000 << 0;
+        QTest::newRow("LO: mini stream to regular") << "cfb_lo.xls" << summary << 5000 << 0;
+        QTest::newRow("storages: mini to regular") << "cfb_storages_v3.xls" << wbs << 70000 << 0;
+        QTest::newRow("storages: mini grows, mini FAT grows") << "cfb_storages_v3.xls" << wbs << 4095 << 0;
+        QTest::newRow("storages: mini shrinks") << "cfb_storages_v3.xls" << wbs << 64 << 0;
+        QTest::newRow("4096: grows past a FAT sector") << "cfb_sectors_4096.xls" << wbs << 5000000 << 0;
+        QTest::newRow("4096: into the mini stream") << "cfb_sectors_4096.xls" << wbs << 500 << 0;
+        QTest::newRow("4096: shrinks") << "cfb_sectors_4096.xls" << wbs << 4096 << 0;
+        QTest::newRow("no mini stream: one is made") << "cfb_no_mini_stream.xls" << wbs << 1000 << 0;
     }
     void rewrite()
     {
         QFETCH(QString, name);
         QFETCH(QString, stream);
         QFETCH(int, size);
+        QFETCH(int, difat);
         QTemporaryDir dir;
         const QString in = fixture(name);
         const std::string original = readFile(in);
@@ -224,8 +228,7 @@ private slots:
         compareRewrite(dump(in), written, stream, data);
         if (QTest::currentTestFailed())
             return;
-        if (size > 7 * 1024 * 1024)
-            QVERIFY(written.value(QLatin1String("difatSectors")).toInt() >= 1);
+        QCOMPARE(written.value(QLatin1String("difatSectors")).toInt(), difat);
         QCOMPARE(CompoundFile(out, outPath).stream(stream), data);
         // Freed sectors are cleared: the replaced workbook's text is gone from the file.
         if (name == QLatin1String("cfb_lo.xls") && stream == QLatin1String("Workbook"))
@@ -258,6 +261,66 @@ private slots:
         const QString outPath = dir.filePath(QStringLiteral("out.xls"));
         QVERIFY(writeFile(outPath, back));
         compareRewrite(dump(in), dump(outPath), wbs, data);
+    }
+
+    // A real workbook stream moved into other containers (crossing out of the mini stream, into
+    // a file that had no mini stream, with padding that needs new FAT sectors or a DIFAT) reads
+    // in xlrd, whose compound-file reader is its own, as in the original. (xlrd cannot read
+    // 4096-byte sectors: it takes every header to be 512 bytes long.)
+    void spreadsheetReaderReadsTheResult_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("padding");
+        QTest::newRow("mini to regular") << "cfb_storages_v3.xls" << 0;
+        QTest::newRow("no mini stream, padded") << "cfb_no_mini_stream.xls" << 300000;
+        QTest::newRow("own container, padded") << "cfb_lo.xls" << 300000;
+        QTest::newRow("own container, DIFAT") << "cfb_lo.xls" << 8000000;
+    }
+    void spreadsheetReaderReadsTheResult()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, padding);
+        QTemporaryDir dir;
+        const QString donor = fixture(QStringLiteral("cfb_lo.xls"));
+        const QByteArray expected = python({probeScript(), QStringLiteral("cells"), donor});
+        QVERIFY(expected.contains("OLD-SECRET-TEXT row 39"));
+        const std::string stream = CompoundFile(readFile(donor), donor).stream(QStringLiteral("Workbook"))
+            + std::string(std::size_t(padding), '\0');
+        const QString in = fixture(name);
+        const QString outPath = dir.filePath(QStringLiteral("out.xls"));
+        QVERIFY(writeFile(outPath, CompoundFile(readFile(in), in).withStream(QStringLiteral("Workbook"), stream)));
+        QCOMPARE(python({probeScript(), QStringLiteral("cells"), outPath}), expected);
+    }
+
+    // LibreOffice reads the workbook stream out of rewritten containers too: one with storages
+    // where the stream left the mini stream, one that needed a DIFAT (one soffice run for both;
+    // LibreOffice reads no 4096-byte sectors).
+    void libreOfficeReadsTheResult()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        QTemporaryDir dir;
+        const QString donor = fixture(QStringLiteral("cfb_lo.xls"));
+        const std::string stream = CompoundFile(readFile(donor), donor).stream(QStringLiteral("Workbook"));
+        QStringList outputs;
+        for (const char *name : {"cfb_storages_v3.xls", "cfb_lo.xls"}) {
+            const QString in = fixture(QLatin1String(name));
+            const std::size_t padding = outputs.isEmpty() ? 0 : 8000000;
+            outputs << dir.filePath(QStringLiteral("out_") + QLatin1String(name));
+            QVERIFY(writeFile(outputs.last(), CompoundFile(readFile(in), in).withStream(QStringLiteral("Workbook"),
+                                                                                       stream + std::string(padding, '\0'))));
+        }
+        QProcess p;
+        p.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("lo-profile")),
+                                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                                     QStringLiteral("--outdir"), dir.path()} + outputs);
+        QVERIFY(p.waitForFinished(180000));
+        for (QString csvPath : outputs) {
+            QFile csv(csvPath.replace(QLatin1String(".xls"), QLatin1String(".csv")));
+            QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(csvPath));
+            QVERIFY(csv.readAll().contains("OLD-SECRET-TEXT row 39,58.5"));
+        }
     }
 
     // Overwriting a stream with content of the same length is what olefile can do itself:
