@@ -211,6 +211,33 @@ def excel_layout(data):
     data[:] = stream + bytes(len(data) - len(stream))
 
 
+def numbers_source(target):
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet("Numbers")
+    ws.write(0, 0, 1.5)
+    ws.write(1, 1, 2)
+    wb.add_sheet("After").write(0, 0, 3)
+    wb.save(target)
+
+
+def without_sst(data):
+    """The stream with its (empty) shared string table removed, sheet offsets moved back."""
+    out, removed, bound = bytearray(), 0, []
+    pos = 0
+    while pos + 4 <= len(data):
+        rt, ln = struct.unpack_from("<HH", data, pos)
+        if rt in (0x00FC, 0x00FF):
+            removed += 4 + ln
+        else:
+            if rt == 0x0085:
+                bound.append(len(out))
+            out += data[pos:pos + 4 + ln]
+        pos += 4 + ln
+    for at in bound:
+        struct.pack_into("<I", out, at + 4, struct.unpack_from("<I", out, at + 4)[0] - removed)
+    data[:] = out + bytes(len(data) - len(out))
+
+
 def soffice_convert(sources, outdir, filter_name):
     soffice = shutil.which("soffice")
     with tempfile.TemporaryDirectory() as tmp:
@@ -288,6 +315,8 @@ def main():
     make_fixtures.OUT = OUT
     make_fixtures.compound_file("bad_biff5.xls", [("Book", struct.pack("<HHHHHH", 0x0809, 8, 0x0500, 5, 0, 0))])
     xlwt_book(path("xlwt_1904.xls"))
+    numbers_source(path("no_sst.xls"))
+    patched(path("no_sst.xls"), path("no_sst.xls"), without_sst)
     excel_layout_source(path("excel_layout.xls"))
     patched(path("excel_layout.xls"), path("excel_layout.xls"), excel_layout)
     bad_inputs(path("xlwt_1904.xls"))

@@ -4,6 +4,7 @@
 // the stream's offsets (sheets, Index/DBCell, EXTSST), Row and Dimensions records hold.
 #include "probe.h"
 #include "xls_probe.h"
+#include "cfb/compound_file.h"
 #include "workbook.h"
 
 using namespace wb;
@@ -26,7 +27,7 @@ class XlsWriteTest : public QObject
 
     struct Saved
     {
-        QString path, fixture;
+        QString path, fixture; // the fixture's full path
         QJsonObject changed;
     };
     QTemporaryDir m_dir;
@@ -68,7 +69,7 @@ class XlsWriteTest : public QObject
                 QCOMPARE(again->cellText(sheet, ref.mid(i).toInt(), column), cells[ref].toString());
             }
         }
-        m_saved << Saved{path, fixture, changed};
+        m_saved << Saved{path, fixture.contains(QLatin1Char('/')) ? fixture : xlsprobe::fixturePath(fixture), changed};
     }
 
 private slots:
@@ -234,6 +235,46 @@ private slots:
                      xlsprobe::streams(xlsprobe::fixturePath(QStringLiteral("excel_layout.xls"))), changed);
     }
 
+    void aWorkbookWithoutStringsGetsATable()
+    {
+        // No SST record at all: the first text creates one (with its EXTSST) at the end of
+        // the globals, and both sheets move.
+        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("no_sst.xls"), QStringLiteral("nosst.xls"));
+        const QJsonObject before = xlsprobe::cells(path);
+        const auto book = Workbook::open(path);
+        QJsonObject changed;
+        apply(*book, {{0, 1, 1, "the first text", "A1", "the first text"}, {0, 3, 3, "第二", "C3", "第二"}}, changed);
+        saveAndCheck(*book, QStringLiteral("no_sst.xls"), before, xlsprobe::streams(xlsprobe::fixturePath(QStringLiteral("no_sst.xls"))), changed);
+    }
+
+    void vbaStorageStaysAsItWas()
+    {
+        // A container with a VBA project storage and summary streams (from the compound-file
+        // fixtures), holding xlwt's workbook stream.
+        const auto load = [](const QString &name) {
+            QFile f(xlsprobe::fixturePath(name));
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            return cfb::CompoundFile(std::string(bytes.constData(), std::size_t(bytes.size())), f.fileName());
+        };
+        const std::string stream = load(QStringLiteral("xlwt_1904.xls")).stream(QStringLiteral("Workbook"));
+        const std::string file = load(QStringLiteral("cfb_storages_v3.xls")).withStream(QStringLiteral("Workbook"), stream);
+        const QString source = m_dir.filePath(QStringLiteral("vba_source.xls"));
+        QFile out(source);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file.data(), qint64(file.size()));
+        out.close();
+        const QString path = m_dir.filePath(QStringLiteral("vba.xls"));
+        QVERIFY(QFile::copy(source, path));
+        const QJsonObject streams = xlsprobe::streams(path);
+        QVERIFY(streams.contains(QStringLiteral("_VBA_PROJECT_CUR/VBA/dir")));
+        const QJsonObject before = xlsprobe::cells(path);
+        const auto book = Workbook::open(path);
+        QJsonObject changed;
+        apply(*book, {{0, 1, 1, "macro workbook", "A1", "macro workbook"}, {0, 30, 30, "far", "AD30", "far"}}, changed);
+        saveAndCheck(*book, source, before, streams, changed);
+    }
+
     void saveAsLeavesTheOriginal()
     {
         const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("lo_mixed.xls"), QStringLiteral("original.xls"));
@@ -257,7 +298,8 @@ private slots:
         QCOMPARE(xlsprobe::cells(path)[QStringLiteral("Data")].toObject()[QStringLiteral("A3")].toString(), QStringLiteral("third"));
         const QJsonObject saved{{"Data", QJsonObject{{"A1", "copy only"}, {"A2", "then saved"}, {"A3", "third"}}}};
         const QJsonObject copied{{"Data", QJsonObject{{"A1", "copy only"}}}};
-        m_saved << Saved{path, QStringLiteral("lo_mixed.xls"), saved} << Saved{copy, QStringLiteral("lo_mixed.xls"), copied};
+        const QString fixture = xlsprobe::fixturePath(QStringLiteral("lo_mixed.xls"));
+        m_saved << Saved{path, fixture, saved} << Saved{copy, fixture, copied};
     }
 
     void libreOfficeOpensEveryResult()
@@ -265,16 +307,16 @@ private slots:
         // One LibreOffice run for every file saved above and the fixtures they came from:
         // each result reads as its fixture does, but for the written cells.
         QVERIFY(!m_saved.isEmpty());
-        QStringList paths{xlsprobe::fixturePath(QStringLiteral("lo_mixed.xls")), xlsprobe::fixturePath(QStringLiteral("xlwt_1904.xls")),
-                          xlsprobe::fixturePath(QStringLiteral("excel_layout.xls"))};
+        QStringList paths;
         for (const Saved &s : m_saved)
-            paths << s.path;
+            paths << s.path << s.fixture;
+        paths.removeDuplicates();
         const QJsonObject read = xlsprobe::libreOffice(paths);
         for (const Saved &s : m_saved) {
-            const QString name = QFileInfo(s.path).fileName();
+            const QString name = QFileInfo(s.path).fileName(), fixture = QFileInfo(s.fixture).fileName();
             QVERIFY2(read[name].isObject(), qPrintable(name + " was not opened"));
-            QVERIFY(read[s.fixture].isObject());
-            xlsprobe::compareCells(read[s.fixture].toObject(), read[name].toObject(), s.changed);
+            QVERIFY2(read[fixture].isObject(), qPrintable(fixture + " was not opened"));
+            xlsprobe::compareCells(read[fixture].toObject(), read[name].toObject(), s.changed);
         }
     }
 };

@@ -116,8 +116,15 @@ void ContinuedReader::chars(std::size_t cch, bool wide, std::u16string &out)
         if (take == 0)
             damaged(); // half a character left in the piece
         const char *p = d.data() + m_at;
-        for (std::size_t i = 0; i < take; ++i)
-            out.push_back(wide ? char16_t(le16(p + 2 * i)) : char16_t(uint8_t(p[i])));
+        const std::size_t at = out.size();
+        out.resize(at + take);
+        char16_t *o = out.data() + at;
+        if (wide)
+            for (std::size_t i = 0; i < take; ++i)
+                o[i] = char16_t(le16(p + 2 * i));
+        else
+            for (std::size_t i = 0; i < take; ++i)
+                o[i] = char16_t(uint8_t(p[i]));
         m_at += take * width;
         cch -= take;
     }

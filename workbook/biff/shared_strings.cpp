@@ -21,6 +21,7 @@ void SharedStrings::load(std::string_view stream, uint32_t sst, const QString &p
     if (unique > (m_sstEnd - sst) / 3)
         in.damaged();
     m_offsets.reserve(unique + 1);
+    m_chars.reserve(m_sstEnd - sst); // at most one character a byte
     m_rich.reserve(unique);
     m_start.reserve(unique);
     m_cbOffset.reserve(unique);
@@ -54,22 +55,51 @@ QString SharedStrings::text(uint32_t index) const
                    int(m_offsets[index + 1] - m_offsets[index]));
 }
 
+uint32_t SharedStrings::hashOf(const char16_t *s, std::size_t n)
+{
+    uint32_t h = 2166136261u; // FNV-1a over the UTF-16 code units
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ s[i]) * 16777619u;
+    return h;
+}
+
+void SharedStrings::insertSlot(uint32_t index)
+{
+    const std::u16string_view e = entry(index);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hashOf(e.data(), e.size()) & mask;; at = (at + 1) & mask) {
+        if (m_slots[at] == 0) {
+            m_slots[at] = index + 1;
+            ++m_plain;
+            return;
+        }
+        if (entry(m_slots[at] - 1) == e)
+            return; // an earlier identical entry stays the one found
+    }
+}
+
 uint32_t SharedStrings::indexFor(const QString &text)
 {
-    if (m_lookup.isEmpty()) {
-        m_lookup.reserve(int(size()));
+    if (m_slots.empty() || (m_plain + 1) * 2 > m_slots.size()) {
+        std::size_t capacity = 64;
+        while (capacity < (size() + 1) * 2)
+            capacity *= 2;
+        m_slots.assign(capacity * 2, 0);
+        m_plain = 0;
         for (uint32_t i = 0; i < size(); ++i)
             if (!m_rich[i])
-                m_lookup.insert(this->text(i), i); // a later duplicate replaces: any plain one will do
+                insertSlot(i);
     }
-    const auto it = m_lookup.constFind(text);
-    if (it != m_lookup.constEnd())
-        return it.value();
+    const std::u16string_view wanted(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hashOf(wanted.data(), wanted.size()) & mask; m_slots[at] != 0; at = (at + 1) & mask)
+        if (entry(m_slots[at] - 1) == wanted)
+            return m_slots[at] - 1;
     const uint32_t index = uint32_t(size());
-    m_chars.append(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
+    m_chars.append(wanted);
     m_offsets.push_back(uint32_t(m_chars.size()));
     m_rich.push_back(false);
-    m_lookup.insert(text, index);
+    insertSlot(index);
     m_modified = true;
     return index;
 }

@@ -2,7 +2,6 @@
 
 #include "records.h"
 
-#include <QHash>
 #include <QString>
 #include <string>
 #include <vector>
@@ -47,7 +46,16 @@ private:
     uint32_t m_lastHeader = 0;            // original last record (SST or CONTINUE)
     int64_t m_total = 0;                  // cstTotal: references from cells
     bool m_modified = false;
-    QHash<QString, uint32_t> m_lookup;    // built on the first write
+    // Open addressing over the arena (entry index + 1; 0 free), built on the first write:
+    // no allocation per entry, which matters for tables of hundreds of thousands.
+    std::vector<uint32_t> m_slots;
+    std::size_t m_plain = 0; // plain entries in m_slots
+    static uint32_t hashOf(const char16_t *s, std::size_t n);
+    std::u16string_view entry(uint32_t index) const
+    {
+        return std::u16string_view(m_chars.data() + m_offsets[index], m_offsets[index + 1] - m_offsets[index]);
+    }
+    void insertSlot(uint32_t index);
     QString m_path;
 };
 

@@ -38,11 +38,11 @@ uint32_t keyOf(int row, int col) { return uint32_t(row) << 8 | uint32_t(col); }
 class Writer
 {
 public:
-    Writer(std::string_view stream, const SheetIndex &ix, uint32_t bof, const SheetEdits &edits, uint32_t newBof,
+    Writer(std::string_view stream, const SheetIndex &ix, uint32_t bof, const SheetEdits &edits, std::string &out,
            const QString &path)
-        : m_s(stream), m_ix(ix), m_bof(bof), m_edits(edits), m_newBof(newBof), m_path(path) {}
+        : m_s(stream), m_ix(ix), m_bof(bof), m_edits(edits), m_path(path), m_out(out) {}
 
-    std::string run();
+    void run();
 
 private:
     void scanTable(uint32_t begin, uint32_t end);
@@ -57,18 +57,17 @@ private:
     const SheetIndex &m_ix;
     uint32_t m_bof;
     const SheetEdits &m_edits;
-    uint32_t m_newBof;
     const QString &m_path;
 
-    std::string m_out;
+    std::string &m_out; // the whole new stream: its size is the next record's stream offset
     std::vector<Unit> m_units;
     std::map<uint16_t, uint32_t> m_rowRecords; // row -> Row record offset
     std::vector<Span> m_strays;
     std::vector<std::pair<uint32_t, NewCell>> m_cells; // edits, sorted
     std::map<uint32_t, Move> m_moves;                  // by old anchor
     std::map<uint32_t, const Move *> m_newAnchors;     // new anchor -> its move
-    // per row: first unit and first edit
-    std::size_t m_unit = 0;
+    std::size_t m_unit = 0; // the next unit and edit to emit
+
     std::vector<std::pair<uint32_t, NewCell>>::const_iterator m_edit;
 };
 
@@ -216,8 +215,9 @@ void Writer::emitUnit(const Unit &u, std::vector<std::pair<uint32_t, NewCell>>::
     putRun(runStart, u.last);
 }
 
-std::string Writer::run()
+void Writer::run()
 {
+    m_out.reserve(m_out.size() + (m_ix.end - m_bof) + 16 * m_edits.cells.size() + 4096);
     m_cells.assign(m_edits.cells.begin(), m_edits.cells.end());
     std::sort(m_cells.begin(), m_cells.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
@@ -290,66 +290,67 @@ std::string Writer::run()
         }
     }
 
-    // The cell table, in blocks of 32 rows.
+    // The cell table, in blocks of 32 rows: Row records, their cells, a DBCell record.
     std::vector<uint32_t> dbcells;
     m_edit = m_cells.begin();
     for (std::size_t b = 0; b < blocks; ++b) {
         const std::size_t from = b * 32, to = std::min(rows.size(), from + 32);
         const std::size_t firstRow = m_out.size();
-        // Each row's cells, to know its Row record's columns; written after the Row records.
-        std::string rowRecords, cellsOut;
-        std::vector<uint32_t> firstCells; // offsets in cellsOut of each row's first cell
-        std::swap(m_out, cellsOut);
+        std::size_t u = m_unit;
+        auto e = m_edit;
         for (std::size_t i = from; i < to; ++i) {
-            const uint16_t row = rows[i];
-            const std::size_t before = m_out.size();
-            int first = 256, last = -1;
-            for (std::size_t u = m_unit; u < m_units.size() && m_units[u].row == row; ++u) {
-                first = std::min<int>(first, m_units[u].first);
-                last = std::max<int>(last, m_units[u].last);
-            }
-            for (auto e = m_edit; e != m_cells.end() && (e->first >> 8) == row; ++e) {
-                first = std::min<int>(first, int(e->first & 0xFF));
-                last = std::max<int>(last, int(e->first & 0xFF));
-            }
-            emitRow(row);
-            if (m_out.size() > before)
-                firstCells.push_back(uint32_t(before));
             // Its Row record: the original, widened to its cells, or a new default one.
+            const uint16_t row = rows[i];
+            int first = 256, last = -1;
+            for (; u < m_units.size() && m_units[u].row <= row; ++u) {
+                if (m_units[u].row == row) {
+                    first = std::min<int>(first, m_units[u].first);
+                    last = std::max<int>(last, m_units[u].last);
+                }
+            }
+            for (; e != m_cells.end() && (e->first >> 8) <= row; ++e) {
+                if ((e->first >> 8) == row) {
+                    first = std::min<int>(first, int(e->first & 0xFF));
+                    last = std::max<int>(last, int(e->first & 0xFF));
+                }
+            }
             const auto orig = m_rowRecords.find(row);
-            const std::size_t at = rowRecords.size();
+            const std::size_t at = m_out.size();
             if (orig != m_rowRecords.end()) {
-                rowRecords.append(m_s.substr(orig->second, 20));
+                copy(orig->second, orig->second + 20);
             } else {
-                putRecordHeader(rowRecords, rt::Row, 16);
-                zip::put16(rowRecords, row);
-                zip::put32(rowRecords, 0);
-                zip::put16(rowRecords, 0x00FF); // default height
-                zip::put32(rowRecords, 0);
-                zip::put16(rowRecords, 0x0100);
-                zip::put16(rowRecords, 0x000F);
+                putRecordHeader(m_out, rt::Row, 16);
+                zip::put16(m_out, row);
+                zip::put32(m_out, 0);
+                zip::put16(m_out, 0x00FF); // default height
+                zip::put32(m_out, 0);
+                zip::put16(m_out, 0x0100);
+                zip::put16(m_out, 0x000F);
             }
             if (last >= 0) {
-                char *d = rowRecords.data() + at + 4;
+                char *d = m_out.data() + at + 4;
                 const uint16_t mic = le16(d + 2), mac = le16(d + 4);
                 const bool had = mac > mic;
                 set16(d + 2, uint16_t(had ? std::min<int>(mic, first) : first));
                 set16(d + 4, uint16_t(had ? std::max<int>(mac, last + 1) : last + 1));
             }
         }
-        std::swap(m_out, cellsOut);
-        m_out += rowRecords;
-        const std::size_t cellsAt = m_out.size();
-        m_out += cellsOut;
+        std::vector<std::size_t> firstCells; // where each row's first cell record starts
+        for (std::size_t i = from; i < to; ++i) {
+            const std::size_t before = m_out.size();
+            emitRow(rows[i]);
+            if (m_out.size() > before)
+                firstCells.push_back(before);
+        }
         if (indexAt != std::string::npos) {
             const std::size_t here = m_out.size();
-            dbcells.push_back(uint32_t(m_newBof + here));
+            dbcells.push_back(uint32_t(here));
             putRecordHeader(m_out, rt::DBCell, 4 + 2 * firstCells.size());
             zip::put32(m_out, uint32_t(here - firstRow));
             std::size_t previous = firstRow + 20; // the end of the block's first Row record
-            for (uint32_t c : firstCells) {
-                zip::put16(m_out, uint16_t(cellsAt + c - previous));
-                previous = cellsAt + c;
+            for (std::size_t c : firstCells) {
+                zip::put16(m_out, uint16_t(c - previous));
+                previous = c;
             }
         }
     }
@@ -366,11 +367,10 @@ std::string Writer::run()
         }
         zip::set32(d + 4, rwMic);
         zip::set32(d + 8, rwMac);
-        zip::set32(d + 12, defColWidthAt != std::string::npos ? uint32_t(m_newBof + defColWidthAt) : 0);
+        zip::set32(d + 12, defColWidthAt != std::string::npos ? uint32_t(defColWidthAt) : 0);
         for (std::size_t i = 0; i < dbcells.size(); ++i)
             zip::set32(d + 16 + 4 * i, dbcells[i]);
     }
-    return std::move(m_out);
 }
 
 void Writer::emitRow(uint16_t row)
@@ -394,24 +394,24 @@ void Writer::emitRow(uint16_t row)
 
 } // namespace
 
-std::string rewriteSheet(std::string_view stream, const SheetIndex &index, uint32_t bof, const SheetEdits &edits,
-                         uint32_t newBof, const QString &path)
+void rewriteSheet(std::string_view stream, const SheetIndex &index, uint32_t bof, const SheetEdits &edits, std::string &out,
+                  const QString &path)
 {
-    return Writer(stream, index, bof, edits, newBof, path).run();
+    Writer(stream, index, bof, edits, out, path).run();
 }
 
-void shiftSheetOffsets(std::string &sheet, int64_t delta, const QString &path)
+void shiftSheetOffsets(std::string &out, std::size_t bof, int64_t delta, const QString &path)
 {
     if (delta == 0)
         return;
     // The Index record follows the BOF (perhaps after Uncalced), before any cell.
-    RecordReader reader(sheet, 0, path);
+    RecordReader reader(out, bof, path);
     Record r;
     while (reader.next(r)) {
         if (r.type == rt::Index) {
             if (r.size < 16 || (r.size - 16) % 4 != 0)
                 throwFileError(path, QStringLiteral("is damaged: a sheet's index record is cut short"));
-            char *d = sheet.data() + r.offset + 4;
+            char *d = out.data() + r.offset + 4;
             if (le32(d + 12) != 0)
                 zip::set32(d + 12, uint32_t(int64_t(le32(d + 12)) + delta));
             for (std::size_t at = 16; at < r.size; at += 4)

@@ -70,12 +70,11 @@ std::string BiffWorkbook::assemble()
         if (sheet.index && !sheet.edits.empty()) {
             if (sheet.index->end > end)
                 throwFileError(path(), QStringLiteral("is damaged: sheet \"%1\" runs into the next one").arg(sheet.entry.name));
-            out += rewriteSheet(s, *sheet.index, begin, sheet.edits, uint32_t(newBof), path());
+            rewriteSheet(s, *sheet.index, begin, sheet.edits, out, path());
             out.append(s.substr(sheet.index->end, end - sheet.index->end));
         } else {
-            std::string copied(s.substr(begin, end - begin));
-            shiftSheetOffsets(copied, int64_t(newBof) - int64_t(begin), path());
-            out += copied;
+            out.append(s.substr(begin, end - begin));
+            shiftSheetOffsets(out, newBof, int64_t(newBof) - int64_t(begin), path());
         }
         if (out.size() > UINT32_MAX)
             throwFileError(path(), QStringLiteral("cannot be saved: its workbook stream would pass 4 GiB"));
