@@ -23,20 +23,7 @@ if [ ! -f "$work/inputs/excel.xlsx" ]; then
     for i in $(seq 0 49); do printf 'item %d of the pool\treplacement %d\n' "$i" "$i"; done > "$work/inputs/pairs50-excel.tsv"
 fi
 
-# runs "$@" three times after `prepare`, prints "median_seconds peak_kib"
-measure() {
-    local prepare=$1; shift
-    local times=() peak=0
-    for i in 1 2 3; do
-        $prepare
-        /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/out" 2>"$work/err" || {
-            echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
-        read -r s kib < "$work/time"
-        times+=("$s"); (( kib > peak )) && peak=$kib
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n 2p | tr '\n' ' '
-    echo "$peak"
-}
+source "$ROOT/bench/measure.sh"
 fresh_small() { rm -rf "$work/small"; cp -r "$work/inputs/small" "$work/small"; }
 fresh_big() { cp "$work/inputs/big.xlsx" "$work/big.xlsx"; }
 fresh_excel() { cp "$work/inputs/excel.xlsx" "$work/excel.xlsx"; }

@@ -19,10 +19,11 @@ inline QString fixturePath(const QString &name)
     return QStringLiteral(WB_FIXTURES_DIR "/") + name;
 }
 
-// A writable copy of a fixture inside dir.
+// A writable copy of a fixture inside dir (name may lead to another fixture folder, as
+// "../xls/a.xls"; the copy keeps the file name alone).
 inline QString copyFixture(const QTemporaryDir &dir, const QString &name, const QString &as = QString())
 {
-    const QString target = dir.filePath(as.isEmpty() ? name : as);
+    const QString target = dir.filePath(as.isEmpty() ? QFileInfo(name).fileName() : as);
     QFile::remove(target);
     if (!QFile::copy(fixturePath(name), target))
         return QString();

@@ -25,6 +25,11 @@ private slots:
         QTest::newRow("missing sheet part") << "bad_missing_sheet.xlsx" << "sheet2.xml is missing" << true;
         QTest::newRow("shared strings cut short") << "bad_sst.xlsx" << "sharedStrings.xml is not well-formed" << true;
         QTest::newRow("zip bomb") << "bad_bomb.xlsx" << "compressed more than 200:1" << true;
+        QTest::newRow("xls encrypted (FILEPASS)") << "../xls/bad_filepass.xls" << "is password-protected" << false;
+        QTest::newRow("xls BIFF5 Book stream") << "../xls/bad_biff5.xls" << "Excel 95 or older (BIFF5)" << false;
+        QTest::newRow("xls without BOF") << "../xls/bad_no_bof.xls" << "does not start with a BOF record" << false;
+        QTest::newRow("xls record past the stream") << "../xls/bad_past_end.xls" << "runs past the stream's end" << true;
+        QTest::newRow("xls string table cut short") << "../xls/bad_sst.xls" << "is damaged" << true;
     }
     void refused()
     {
@@ -47,7 +52,7 @@ private slots:
         QVERIFY2(message.startsWith(path), qPrintable(message));
         QVERIFY2(message.contains(reason), qPrintable(message));
         QCOMPARE(probe::fileHash(path), hash);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{fixture});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(fixture).fileName()});
     }
 
     void brokenStringTableFailsEveryWriteThatNeedsIt()

@@ -1,7 +1,5 @@
-// Bad .xls input never crashes and never writes: encrypted, BIFF5, damaged or truncated
-// streams each get a message naming the file, and the file stays as it was. A table of
-// truncated and bit-flipped workbook streams shows that no input crashes the engine.
-#include "probe.h"
+// Bad .xls input never crashes: truncated and bit-flipped workbook streams open and work, or
+// fail with a message naming the file. (The damaged fixtures are in tst_wb_badinput.)
 #include "xls_probe.h"
 #include "cfb/compound_file.h"
 #include "workbook.h"
@@ -15,42 +13,6 @@ class XlsBadInputTest : public QObject
     Q_OBJECT
 
 private slots:
-    void refused_data()
-    {
-        QTest::addColumn<QString>("fixture");
-        QTest::addColumn<QString>("reason");
-        QTest::addColumn<bool>("onRead"); // the error comes when the first sheet is read
-        QTest::newRow("encrypted (FILEPASS)") << "bad_filepass.xls" << "is password-protected" << false;
-        QTest::newRow("BIFF5 Book stream") << "bad_biff5.xls" << "Excel 95 or older (BIFF5)" << false;
-        QTest::newRow("no BOF") << "bad_no_bof.xls" << "does not start with a BOF record" << false;
-        QTest::newRow("record past the stream") << "bad_past_end.xls" << "runs past the stream's end" << true;
-        QTest::newRow("string table cut short") << "bad_sst.xls" << "is damaged" << true;
-    }
-    void refused()
-    {
-        QFETCH(QString, fixture);
-        QFETCH(QString, reason);
-        QFETCH(bool, onRead);
-        QTemporaryDir dir;
-        const QString path = xlsprobe::copyFixture(dir, fixture);
-        const QByteArray hash = probe::fileHash(path);
-        QString message;
-        try {
-            const auto book = Workbook::open(path);
-            QVERIFY2(onRead, "opened without complaint");
-            book->cellText(0, 1, 1);
-            book->setCellText(0, 1, 1, QStringLiteral("x"));
-            book->save();
-            QFAIL("read and written without complaint");
-        } catch (const Error &e) {
-            message = e.message();
-        }
-        QVERIFY2(message.startsWith(path), qPrintable(message));
-        QVERIFY2(message.contains(reason), qPrintable(message));
-        QCOMPARE(probe::fileHash(path), hash);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{fixture});
-    }
-
     void damagedStreamsNeverCrash_data()
     {
         QTest::addColumn<QString>("fixture");

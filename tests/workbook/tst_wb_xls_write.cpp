@@ -44,13 +44,32 @@ class XlsWriteTest : public QObject
         }
     }
 
-    // Saves, then checks the file with xlrd, olefile and the layout probe; returns the cells.
-    void saveAndCheck(Workbook &book, const QString &fixture, const QJsonObject &before, const QJsonObject &streams,
-                      const QJsonObject &changed)
+    // Copies fixture (a name in tests/data/xls, or a path) to m_dir/as, writes edits, saves,
+    // and checks the file with xlrd, olefile, the layout probe and our own reader. keep, when
+    // given, receives the workbook, still open on the saved file.
+    void editAndCheck(const QString &fixture, const QString &as, const QList<Edit> &edits,
+                      std::unique_ptr<Workbook> *keep = nullptr)
     {
-        QVERIFY(book.isModified());
-        book.save();
-        QVERIFY(!book.isModified());
+        const QString source = fixture.contains(QLatin1Char('/')) ? fixture : xlsprobe::fixturePath(fixture);
+        const QString target = m_dir.filePath(as);
+        QFile::remove(target);
+        QVERIFY(QFile::copy(source, target) && QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        const QJsonObject before = xlsprobe::cells(target);
+        const QJsonObject streams = xlsprobe::streams(target);
+        auto book = Workbook::open(target);
+        QJsonObject changed;
+        apply(*book, edits, changed);
+        QVERIFY(book->isModified());
+        book->save();
+        QVERIFY(!book->isModified());
+        check(*book, source, before, streams, changed);
+        if (keep)
+            *keep = std::move(book);
+    }
+
+    void check(Workbook &book, const QString &source, const QJsonObject &before, const QJsonObject &streams,
+               const QJsonObject &changed)
+    {
         const QString path = book.path();
         xlsprobe::compareCells(before, xlsprobe::cells(path), changed);
         QCOMPARE(xlsprobe::streams(path), streams);
@@ -69,7 +88,7 @@ class XlsWriteTest : public QObject
                 QCOMPARE(again->cellText(sheet, ref.mid(i).toInt(), column), cells[ref].toString());
             }
         }
-        m_saved << Saved{path, fixture.contains(QLatin1Char('/')) ? fixture : xlsprobe::fixturePath(fixture), changed};
+        m_saved << Saved{path, source, changed};
     }
 
 private slots:
@@ -77,13 +96,9 @@ private slots:
 
     void editsChangeOnlyTheirCells()
     {
-        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("lo_mixed.xls"), QStringLiteral("edited.xls"));
-        const QJsonObject before = xlsprobe::cells(path);
-        const QJsonObject streams = xlsprobe::streams(path);
-        QVERIFY(streams.contains(QStringLiteral("\u0005SummaryInformation")));
-        const auto book = Workbook::open(path);
-        QJsonObject changed;
-        apply(*book, {
+        QVERIFY(xlsprobe::streams(xlsprobe::fixturePath(QStringLiteral("lo_mixed.xls"))).contains(QStringLiteral("\u0005SummaryInformation")));
+        std::unique_ptr<Workbook> book;
+        editAndCheck(QStringLiteral("lo_mixed.xls"), QStringLiteral("edited.xls"), {
             {1, 1, 1, "42", "A1", "42"},                 // a string becomes a number
             {1, 2, 1, "five", "A2", "five"},             // a number becomes a new string
             {1, 3, 1, "", "A3", ""},                     // emptied (kept as a blank with its format)
@@ -97,10 +112,8 @@ private slots:
             {1, 12, 10, "plain", "J12", "plain"},        // a new cell in an existing row, reusing a string
             {1, 2, 4, "=1+1", "D2", "=1+1"},             // stored as text, never as a formula
             {0, 1, 1, "notes changed", "A1", "notes changed"}, // a sheet before the active one
-        }, changed);
-        // xlrd reads a formula's boolean result as a number; the cells it has as booleans
-        // are from LibreOffice's =TRUE().
-        saveAndCheck(*book, QStringLiteral("lo_mixed.xls"), before, streams, changed);
+        }, &book);
+        QVERIFY(book);
         const CellRange used = book->usedRange(1);
         QCOMPARE(used.bottom, 500);
         QCOMPARE(used.right, 10);
@@ -108,14 +121,10 @@ private slots:
 
     void sharedFormulaAnchorMovesToTheNextCell()
     {
-        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("lo_mixed.xls"), QStringLiteral("anchor.xls"));
-        const QJsonObject before = xlsprobe::cells(path);
-        const auto book = Workbook::open(path);
-        QJsonObject changed;
         // B13:B18 share one formula whose record follows B13; B13 and then B14 are overwritten.
-        apply(*book, {{1, 13, 2, "first", "B13", "first"}, {1, 14, 2, "second", "B14", "second"}}, changed);
-        saveAndCheck(*book, QStringLiteral("lo_mixed.xls"), before,
-                     xlsprobe::streams(xlsprobe::fixturePath(QStringLiteral("lo_mixed.xls"))), changed);
+        editAndCheck(QStringLiteral("lo_mixed.xls"), QStringLiteral("anchor.xls"),
+                     {{1, 13, 2, "first", "B13", "first"}, {1, 14, 2, "second", "B14", "second"}});
+        const QString path = m_dir.filePath(QStringLiteral("anchor.xls"));
         // LibreOffice recalculates the rest of the group from the moved anchor.
         const QJsonObject formulas = xlsprobe::run({QStringLiteral("formulas"), path}).toObject()[QStringLiteral("Data")].toObject();
         QVERIFY(!formulas.contains(QStringLiteral("B13")));
@@ -184,67 +193,45 @@ private slots:
     {
         // Enough new texts, some long and wide, that the shared string table grows by many
         // CONTINUE records and texts split inside their characters.
-        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("xlwt_1904.xls"), QStringLiteral("strings.xls"));
-        const QJsonObject before = xlsprobe::cells(path);
-        const QJsonObject streams = xlsprobe::streams(path);
-        const auto book = Workbook::open(path);
-        QJsonObject changed, plain;
+        QList<Edit> edits;
         for (int i = 0; i < 1500; ++i) {
             const int row = 10 + i;
             const QString text = i % 100 == 7 ? QString(3000 + i, QChar(0x4E00 + i % 50))
                                : i % 3 ? QStringLiteral("text %1 ").arg(i).repeated(5) : QStringLiteral("文字 %1").arg(i);
-            book->setCellText(0, row, 1 + i % 4, text);
-            plain[QStringLiteral("%1%2").arg(QChar('A' + i % 4)).arg(row)] = text;
+            edits.append({0, row, 1 + i % 4, text, QStringLiteral("%1%2").arg(QChar('A' + i % 4)).arg(row), text});
         }
-        changed[QStringLiteral("Plain")] = plain;
-        saveAndCheck(*book, QStringLiteral("xlwt_1904.xls"), before, streams, changed);
+        editAndCheck(QStringLiteral("xlwt_1904.xls"), QStringLiteral("strings.xls"), edits);
     }
 
     void blanksAndDatesOfXlwt()
     {
-        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("xlwt_1904.xls"), QStringLiteral("xlwt.xls"));
-        const QJsonObject before = xlsprobe::cells(path);
-        const auto book = Workbook::open(path);
-        QJsonObject changed;
-        apply(*book, {
+        editAndCheck(QStringLiteral("xlwt_1904.xls"), QStringLiteral("xlwt.xls"), {
             {0, 4, 6, "in the blanks", "F4", "in the blanks"}, // inside a MulBlank
             {0, 4, 4, "7", "D4", "7"},                         // its first cell
             {0, 1, 3, "2021-01-02", "C1", "2021-01-02"},       // a 1904 date
             {0, 1, 2, "3.5", "B1", "3.5"},                     // inside a MulRk of two
             {0, 2, 1, "false", "A2", "false"},                 // a boolean stays one
             {1, 3, 3, "second sheet cell", "C3", "second sheet cell"}, // the last sheet
-        }, changed);
-        saveAndCheck(*book, QStringLiteral("xlwt_1904.xls"), before,
-                     xlsprobe::streams(xlsprobe::fixturePath(QStringLiteral("xlwt_1904.xls"))), changed);
+        });
     }
 
     void indexAndDBCellFollowTheCells()
     {
         // Laid out as Excel lays out a sheet: an Index record and a DBCell per block of 32
         // rows, in both sheets. New rows add a block; the later sheet's Index moves with it.
-        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("excel_layout.xls"), QStringLiteral("blocks.xls"));
-        const QJsonObject before = xlsprobe::cells(path);
-        QCOMPARE(xlsprobe::layoutProblems(path), QStringList());
-        const auto book = Workbook::open(path);
+        QCOMPARE(xlsprobe::layoutProblems(xlsprobe::fixturePath(QStringLiteral("excel_layout.xls"))), QStringList());
         QList<Edit> edits{{0, 35, 3, "changed", "C35", "changed"}, {0, 1, 5, "new in the first row", "E1", "new in the first row"}};
         for (int row = 45; row <= 90; row += 3)
             edits.append({0, row, 2, QStringLiteral("added %1").arg(row), QStringLiteral("B%1").arg(row), QStringLiteral("added %1").arg(row)});
-        QJsonObject changed;
-        apply(*book, edits, changed);
-        saveAndCheck(*book, QStringLiteral("excel_layout.xls"), before,
-                     xlsprobe::streams(xlsprobe::fixturePath(QStringLiteral("excel_layout.xls"))), changed);
+        editAndCheck(QStringLiteral("excel_layout.xls"), QStringLiteral("blocks.xls"), edits);
     }
 
     void aWorkbookWithoutStringsGetsATable()
     {
         // No SST record at all: the first text creates one (with its EXTSST) at the end of
         // the globals, and both sheets move.
-        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("no_sst.xls"), QStringLiteral("nosst.xls"));
-        const QJsonObject before = xlsprobe::cells(path);
-        const auto book = Workbook::open(path);
-        QJsonObject changed;
-        apply(*book, {{0, 1, 1, "the first text", "A1", "the first text"}, {0, 3, 3, "第二", "C3", "第二"}}, changed);
-        saveAndCheck(*book, QStringLiteral("no_sst.xls"), before, xlsprobe::streams(xlsprobe::fixturePath(QStringLiteral("no_sst.xls"))), changed);
+        editAndCheck(QStringLiteral("no_sst.xls"), QStringLiteral("nosst.xls"),
+                     {{0, 1, 1, "the first text", "A1", "the first text"}, {0, 3, 3, "第二", "C3", "第二"}});
     }
 
     void vbaStorageStaysAsItWas()
@@ -264,15 +251,9 @@ private slots:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(file.data(), qint64(file.size()));
         out.close();
-        const QString path = m_dir.filePath(QStringLiteral("vba.xls"));
-        QVERIFY(QFile::copy(source, path));
-        const QJsonObject streams = xlsprobe::streams(path);
-        QVERIFY(streams.contains(QStringLiteral("_VBA_PROJECT_CUR/VBA/dir")));
-        const QJsonObject before = xlsprobe::cells(path);
-        const auto book = Workbook::open(path);
-        QJsonObject changed;
-        apply(*book, {{0, 1, 1, "macro workbook", "A1", "macro workbook"}, {0, 30, 30, "far", "AD30", "far"}}, changed);
-        saveAndCheck(*book, source, before, streams, changed);
+        QVERIFY(xlsprobe::streams(source).contains(QStringLiteral("_VBA_PROJECT_CUR/VBA/dir")));
+        editAndCheck(source, QStringLiteral("vba.xls"),
+                     {{0, 1, 1, "macro workbook", "A1", "macro workbook"}, {0, 30, 30, "far", "AD30", "far"}});
     }
 
     void saveAsLeavesTheOriginal()

@@ -2,28 +2,18 @@
 // Test helpers for .xls: fixtures from tests/data/xls, and xls_probe.py (xlrd, olefile,
 // LibreOffice headless) as the independent reader of what the engine wrote.
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QtTest>
+#include "probe.h"
 
 namespace xlsprobe {
 
 inline QString fixturePath(const QString &name)
 {
-    return QStringLiteral(WB_XLS_FIXTURES_DIR "/") + name;
+    return probe::fixturePath(QStringLiteral("../xls/") + name);
 }
 
 inline QString copyFixture(const QTemporaryDir &dir, const QString &name, const QString &as = QString())
 {
-    const QString target = dir.filePath(as.isEmpty() ? name : as);
-    QFile::remove(target);
-    if (!QFile::copy(fixturePath(name), target))
-        return QString();
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    return target;
+    return probe::copyFixture(dir, QStringLiteral("../xls/") + name, as);
 }
 
 inline QJsonValue run(const QStringList &args)
@@ -64,27 +54,22 @@ inline QJsonObject libreOffice(const QStringList &paths)
     return run(QStringList{QStringLiteral("soffice")} + paths).toObject();
 }
 
-// after equals before but for the changed cells (sheet -> ref -> text, "" for now empty).
+// after equals before but for the changed cells (sheet -> ref -> text, "" for now empty):
+// the .xlsx comparison, on texts of no particular kind.
 inline void compareCells(const QJsonObject &before, const QJsonObject &after, const QJsonObject &changed)
 {
-    QCOMPARE(after.keys(), before.keys());
-    for (const QString &sheet : before.keys()) {
-        QJsonObject expected = before[sheet].toObject();
-        const QJsonObject edits = changed[sheet].toObject();
-        for (const QString &ref : edits.keys()) {
-            if (edits[ref].toString().isEmpty())
-                expected.remove(ref);
-            else
-                expected[ref] = edits[ref];
+    const auto kinded = [](const QJsonObject &book, bool emptyIsGone) {
+        QJsonObject out;
+        for (const QString &sheet : book.keys()) {
+            QJsonObject cells;
+            const QJsonObject in = book[sheet].toObject();
+            for (const QString &ref : in.keys())
+                cells[ref] = emptyIsGone && in[ref].toString().isEmpty() ? QJsonValue() : QJsonValue(probe::cell("", in[ref].toString()));
+            out[sheet] = cells;
         }
-        const QJsonObject actual = after[sheet].toObject();
-        for (const QString &ref : expected.keys())
-            QVERIFY2(actual.value(ref) == expected.value(ref),
-                     qPrintable(QStringLiteral("%1!%2: expected \"%3\", got \"%4\"")
-                                    .arg(sheet, ref, expected.value(ref).toString(), actual.value(ref).toString())));
-        for (const QString &ref : actual.keys())
-            QVERIFY2(expected.contains(ref), qPrintable(QStringLiteral("%1!%2 appeared").arg(sheet, ref)));
-    }
+        return out;
+    };
+    probe::compareCells(kinded(before, false), kinded(after, false), kinded(changed, true));
 }
 
 } // namespace xlsprobe

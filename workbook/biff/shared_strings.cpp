@@ -84,7 +84,7 @@ uint32_t SharedStrings::indexFor(const QString &text)
         std::size_t capacity = 64;
         while (capacity < (size() + 1) * 2)
             capacity *= 2;
-        m_slots.assign(capacity * 2, 0);
+        m_slots.assign(capacity, 0);
         m_plain = 0;
         for (uint32_t i = 0; i < size(); ++i)
             if (!m_rich[i])

@@ -318,6 +318,7 @@ void Writer::run()
             const std::size_t at = m_out.size();
             if (orig != m_rowRecords.end()) {
                 copy(orig->second, orig->second + 20);
+                set16(m_out.data() + at + 2, 16); // a Row record is 16 bytes; DBCell counts on it
             } else {
                 putRecordHeader(m_out, rt::Row, 16);
                 zip::put16(m_out, row);
