@@ -380,8 +380,24 @@ void Writer::emitRow(uint16_t row)
         ++m_unit;
     while (m_edit != m_cells.end() && (m_edit->first >> 8) < row)
         ++m_edit;
+    // Untouched records that lie next to each other in the original are copied in one piece.
+    uint32_t spanBegin = 0, spanEnd = 0;
+    const auto flush = [&] {
+        copy(spanBegin, spanEnd);
+        spanBegin = spanEnd = 0;
+    };
     for (; m_unit < m_units.size() && m_units[m_unit].row == row; ++m_unit) {
         const Unit &u = m_units[m_unit];
+        const bool touched = m_edit != m_cells.end() && (m_edit->first >> 8) == row && (m_edit->first & 0xFF) <= u.last;
+        if (!touched && (u.type != rt::Formula || m_moves.empty())) {
+            if (spanEnd != u.begin)
+                flush();
+            if (spanBegin == 0)
+                spanBegin = u.begin;
+            spanEnd = u.end;
+            continue;
+        }
+        flush();
         // New cells left of this record come first.
         while (m_edit != m_cells.end() && (m_edit->first >> 8) == row && (m_edit->first & 0xFF) < u.first) {
             putCellRecord(m_out, row, int(m_edit->first & 0xFF), m_edit->second);
@@ -389,6 +405,7 @@ void Writer::emitRow(uint16_t row)
         }
         emitUnit(u, m_edit, m_cells.end());
     }
+    flush();
     for (; m_edit != m_cells.end() && (m_edit->first >> 8) == row; ++m_edit)
         putCellRecord(m_out, row, int(m_edit->first & 0xFF), m_edit->second);
 }
