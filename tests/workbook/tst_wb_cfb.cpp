@@ -153,6 +153,7 @@ private slots:
         QTest::newRow("storages, mini workbook, scrambled chains") << "cfb_storages_v3.xls";
         QTest::newRow("4096-byte sectors") << "cfb_sectors_4096.xls";
         QTest::newRow("no mini stream") << "cfb_no_mini_stream.xls";
+        QTest::newRow("stale mini pointers") << "cfb_stale_mini_pointers.xls";
         QTest::newRow("BIFF helper's LibreOffice file") << "lo_mixed.xls";
     }
     void readsWhatOlefileReads()
@@ -210,6 +211,7 @@ private slots:
         QTest::newRow("4096: into the mini stream") << "cfb_sectors_4096.xls" << wbs << 500 << 0;
         QTest::newRow("4096: shrinks") << "cfb_sectors_4096.xls" << wbs << 4096 << 0;
         QTest::newRow("no mini stream: one is made") << "cfb_no_mini_stream.xls" << wbs << 1000 << 0;
+        QTest::newRow("stale mini pointers: a mini stream is made") << "cfb_stale_mini_pointers.xls" << wbs << 1000 << 0;
     }
     void rewrite()
     {

@@ -175,10 +175,13 @@ Container readContainer(std::string bytes, const QString &path)
     if (root.type != kRoot)
         damaged(QStringLiteral("its compound file has no root entry"));
 
-    c.miniFatChain = fatChains.walk(le32(h + hdr::firstMiniFatSector), QStringLiteral("the mini FAT"));
-    c.miniFat = readTable(c, c.miniFatChain);
-    if (root.start <= kMaxRegular)
+    // Without a mini stream, stale pointers to a mini FAT or mini stream (some writers leave 0
+    // there) mean nothing.
+    if (root.size > 0) {
+        c.miniFatChain = fatChains.walk(le32(h + hdr::firstMiniFatSector), QStringLiteral("the mini FAT"));
+        c.miniFat = readTable(c, c.miniFatChain);
         c.miniStreamChain = fatChains.walk(root.start, QStringLiteral("the mini stream"));
+    }
     if (root.size > uint64_t(c.miniStreamChain.size()) * c.sectorSize())
         damaged(QStringLiteral("its mini stream is longer than its chain"));
     const std::size_t miniSectors = std::size_t((root.size + kMiniSectorSize - 1) / kMiniSectorSize);

@@ -217,6 +217,16 @@ def no_mini_stream():
     return build(kids, 3, EXCEL_CLSID)
 
 
+def stale_mini_pointers():
+    # No mini stream, yet the header's mini FAT and the root's start point at sector 0 (a data
+    # sector), as some writers leave them.
+    b = bytearray(no_mini_stream())
+    struct.pack_into("<I", b, 0x3C, 0)
+    dir_off = (struct.unpack_from("<I", b, 0x30)[0] + 1) * 512
+    struct.pack_into("<I", b, dir_off + 0x74, 0)
+    return bytes(b)
+
+
 def big(path):
     kids = [Entry("Workbook", pattern(6, 8 * 1024 * 1024 + 123))] + summary_streams()
     with open(path, "wb") as f:
@@ -282,7 +292,7 @@ def main():
         return
     outdir = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     files = {"cfb_storages_v3.xls": storages_v3(), "cfb_sectors_4096.xls": sectors_4096(),
-             "cfb_no_mini_stream.xls": no_mini_stream()}
+             "cfb_no_mini_stream.xls": no_mini_stream(), "cfb_stale_mini_pointers.xls": stale_mini_pointers()}
     files.update({"cfb_bad_%s.xls" % k: v for k, v in damaged().items()})
     for name, data in files.items():
         with open(os.path.join(outdir, name), "wb") as f:
