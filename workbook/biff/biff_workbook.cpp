@@ -66,7 +66,11 @@ const SheetIndex *BiffWorkbook::index(int sheet)
     if (s.entry.kind != SheetKind::Worksheet)
         return nullptr;
     if (!s.index) { // read on first use only
-        auto index = std::make_unique<SheetIndex>(m_stream, s.entry.bof, path());
+        uint32_t next = uint32_t(m_stream.size());
+        for (const Sheet &other : m_sheets)
+            if (other.entry.bof > s.entry.bof)
+                next = std::min(next, other.entry.bof);
+        auto index = std::make_unique<SheetIndex>(m_stream, s.entry.bof, next, path());
         if (index->substreamType != 0x0010) {
             s.entry.kind = index->substreamType == 0x0020 ? SheetKind::Chartsheet : SheetKind::Other;
             return nullptr;

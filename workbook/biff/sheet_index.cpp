@@ -26,7 +26,7 @@ bool isFormulaFollower(uint16_t t)
     return t == rt::String || t == rt::ShrFmla || t == rt::Array || t == rt::Table || t == kUncalced || t == rt::Continue;
 }
 
-SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, const QString &path)
+SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, const QString &path)
 {
     const auto damaged = [&](const QString &what) { throwFileError(path, QStringLiteral("is damaged: %1").arg(what)); };
     RecordReader reader(stream, bof, path);
@@ -34,6 +34,10 @@ SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, const QString &pat
     if (!reader.next(r) || r.type != rt::BOF || r.size < 4 || le16(r.data) != 0x0600)
         damaged(QStringLiteral("a sheet does not start with a BOF record"));
     substreamType = le16(r.data + 2);
+    // Cell records take at least 10 bytes: reserving for the bytes up to the next sheet spares
+    // the copies of a growing vector on big sheets.
+    if (next > bof && next <= stream.size())
+        cells.reserve((next - bof) / 10);
     int depth = 1;
     bool sorted = true, inFormula = false;
     const auto tableRecord = [&](const Record &rec) {

@@ -50,7 +50,8 @@ struct FormulaRange
 class SheetIndex
 {
 public:
-    SheetIndex(std::string_view stream, uint32_t bof, const QString &path);
+    // next: where the next sheet starts (or the stream's end), a hint for the cell count.
+    SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, const QString &path);
 
     uint16_t substreamType = 0; // BOF dt: 0x10 worksheet, 0x20 chart, 0x40 macro sheet
     std::vector<CellEntry> cells;   // by row, then column

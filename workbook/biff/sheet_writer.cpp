@@ -73,6 +73,7 @@ private:
 
 void Writer::scanTable(uint32_t begin, uint32_t end)
 {
+    m_units.reserve(m_ix.cells.size()); // a unit per cell record, fewer with MulRk/MulBlank
     RecordReader reader(m_s, begin, m_path);
     Record r;
     int depth = 0;
