@@ -105,6 +105,10 @@ def xlwt_book(target):
     ws.write(4, 0, 7)
     second = wb.add_sheet("Second")
     second.write(0, 0, "second sheet")
+    locked = wb.add_sheet("Locked")
+    locked.protect = True
+    locked.write(0, 0, "locked")
+    locked.write(0, 1, "unlocked", xlwt.easyxf("protection: cell_locked false"))
     wb.save(target)
 
 

@@ -139,32 +139,39 @@ private slots:
 
     void refusedWritesChangeNothing_data()
     {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("sheet");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("formula");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("inside an array") << 14 << 4 << "1" << false << "part of an array formula";
-        QTest::newRow("array anchor") << 13 << 4 << "1" << false << "part of an array formula";
-        QTest::newRow("past the last row") << 65537 << 1 << "1" << false << "row 65536";
-        QTest::newRow("past column IV") << 1 << 257 << "1" << false << "column IV";
-        QTest::newRow("a formula") << 1 << 1 << "=1+1" << true << "formulas cannot be written";
+        const QString lo = QStringLiteral("lo_mixed.xls");
+        QTest::newRow("inside an array") << lo << 1 << 14 << 4 << "1" << false << "part of an array formula";
+        QTest::newRow("array anchor") << lo << 1 << 13 << 4 << "1" << false << "part of an array formula";
+        QTest::newRow("past the last row") << lo << 1 << 65537 << 1 << "1" << false << "row 65536";
+        QTest::newRow("past column IV") << lo << 1 << 1 << 257 << "1" << false << "column IV";
+        QTest::newRow("a formula") << lo << 1 << 1 << 1 << "=1+1" << true << "formulas cannot be written";
+        QTest::newRow("locked cell of a protected sheet") << "xlwt_1904.xls" << 2 << 1 << 1 << "locked" << false
+                                                          << "the sheet is protected and the cell locked";
     }
     void refusedWritesChangeNothing()
     {
+        QFETCH(QString, fixture);
+        QFETCH(int, sheet);
         QFETCH(int, row);
         QFETCH(int, column);
         QFETCH(QString, text);
         QFETCH(bool, formula);
         QFETCH(QString, reason);
-        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("lo_mixed.xls"), QStringLiteral("refused.xls"));
+        const QString path = xlsprobe::copyFixture(m_dir, fixture, QStringLiteral("refused.xls"));
         const QByteArray hash = probe::fileHash(path);
         const auto book = Workbook::open(path);
         try {
             if (formula)
-                book->setCellFormula(1, row, column, text);
+                book->setCellFormula(sheet, row, column, text);
             else
-                book->setCellText(1, row, column, text);
+                book->setCellText(sheet, row, column, text);
             QFAIL("the write was accepted");
         } catch (const WriteRefused &e) {
             QVERIFY2(e.message().startsWith(path) && e.message().contains(reason), qPrintable(e.message()));
@@ -211,7 +218,8 @@ private slots:
             {0, 1, 3, "2021-01-02", "C1", "2021-01-02"},       // a 1904 date
             {0, 1, 2, "3.5", "B1", "3.5"},                     // inside a MulRk of two
             {0, 2, 1, "false", "A2", "false"},                 // a boolean stays one
-            {1, 3, 3, "second sheet cell", "C3", "second sheet cell"}, // the last sheet
+            {1, 3, 3, "second sheet cell", "C3", "second sheet cell"}, // a later sheet
+            {2, 1, 2, "still unlocked", "B1", "still unlocked"}, // unlocked, on a protected sheet
         });
     }
 

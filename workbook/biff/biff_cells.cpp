@@ -105,13 +105,17 @@ void BiffWorkbook::setCellText(int sheet, int row, int column, const QString &te
     const auto written = s.edits.cells.find(key);
     const CellEntry *stored = written == s.edits.cells.end() ? ix->find(r0, c0) : nullptr;
     const bool exists = written != s.edits.cells.end() || stored;
+    const uint16_t xf = written != s.edits.cells.end() ? written->second.xf : stored ? stored->xf : inheritedXf(*ix, r0, c0);
+    if (ix->protectedSheet && m_globals.isLocked(xf))
+        throwWriteRefused(path(), QStringLiteral("refuses the write to %1: the sheet is protected and the cell locked")
+                                      .arg(refText(sheet, row, column)));
     const bool formula = stored && stored->kind == CellKind::Formula;
     if (!formula && (written != s.edits.cells.end() ? biff::cellText(ctx, written->second)
                                                       : stored ? biff::cellText(ctx, *stored) : QString()) == text)
         return; // nothing changes: nothing to write
 
     NewCell cell;
-    cell.xf = written != s.edits.cells.end() ? written->second.xf : stored ? stored->xf : inheritedXf(*ix, r0, c0);
+    cell.xf = xf;
     const bool wasBoolean = written != s.edits.cells.end() ? written->second.type == NewCell::Type::Bool
                                                            : stored && isBoolean(ctx, *stored);
     const bool wasString = written != s.edits.cells.end() ? written->second.type == NewCell::Type::Sst

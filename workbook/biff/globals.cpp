@@ -83,9 +83,10 @@ Globals readGlobals(std::string_view stream, const QString &path)
             }
             break;
         case rt::XF:
-            if (r.size < 4)
+            if (r.size < 6)
                 damaged(path, QStringLiteral("a cell format is cut short"));
             xfFormats.push_back(le16(r.data + 2));
+            g.xfLocked.push_back(le16(r.data + 4) & 1);
             break;
         case rt::SST: {
             g.sst = r.offset;

@@ -25,12 +25,15 @@ struct Globals
     int activeSheet = 0;
     bool date1904 = false;
     std::vector<uint8_t> xfKinds; // per XF: text::NumberFormatKind of its number format
+    std::vector<bool> xfLocked;   // per XF: fLocked
     uint32_t sst = 0, sstEnd = 0;       // the SST record and its CONTINUE records (0: none)
     uint32_t extSst = 0, extSstEnd = 0; // the EXTSST record (0: none)
     uint32_t eof = 0;                   // the globals' EOF record
 
     bool isDate(unsigned xf) const;
     bool isText(unsigned xf) const;
+    // Cells are locked unless their format says otherwise (an unknown XF counts as locked).
+    bool isLocked(unsigned xf) const { return xf >= xfLocked.size() || xfLocked[xf]; }
 };
 
 // Reads the globals; throws wb::Error naming the file for an encrypted workbook (FILEPASS), a

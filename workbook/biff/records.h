@@ -19,7 +19,7 @@ inline constexpr uint16_t BOF = 0x0809, Eof = 0x000A, Continue = 0x003C;
 inline constexpr uint16_t BoundSheet8 = 0x0085, SST = 0x00FC, ExtSST = 0x00FF, Format = 0x041E, XF = 0x00E0;
 inline constexpr uint16_t Window1 = 0x003D, Date1904 = 0x0022, FilePass = 0x002F;
 inline constexpr uint16_t Index = 0x020B, DBCell = 0x00D7, Row = 0x0208, Dimensions = 0x0200;
-inline constexpr uint16_t DefColWidth = 0x0055, ColInfo = 0x007D, Window2 = 0x023E;
+inline constexpr uint16_t DefColWidth = 0x0055, ColInfo = 0x007D, Window2 = 0x023E, Protect = 0x0012;
 inline constexpr uint16_t LabelSst = 0x00FD, Label = 0x0204, RString = 0x00D6, Number = 0x0203, RK = 0x027E;
 inline constexpr uint16_t MulRk = 0x00BD, Blank = 0x0201, MulBlank = 0x00BE, BoolErr = 0x0205;
 inline constexpr uint16_t Formula = 0x0006, String = 0x0207, ShrFmla = 0x04BC, Array = 0x0221, Table = 0x0236;

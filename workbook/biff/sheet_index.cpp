@@ -141,6 +141,7 @@ SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, con
         case rt::Dimensions: if (dimensions == 0) dimensions = r.offset; break;
         case rt::DefColWidth: if (defColWidth == 0) defColWidth = r.offset; break;
         case rt::Window2: if (window2 == 0) window2 = r.offset; break;
+        case rt::Protect: protectedSheet = r.size >= 2 && le16(d) != 0; break;
         case rt::ColInfo:
             if (r.size >= 8)
                 columns.push_back({le16(d), le16(d + 2), le16(d + 6)});

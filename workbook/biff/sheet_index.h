@@ -54,6 +54,7 @@ public:
     SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, const QString &path);
 
     uint16_t substreamType = 0; // BOF dt: 0x10 worksheet, 0x20 chart, 0x40 macro sheet
+    bool protectedSheet = false; // a Protect record with fLock
     std::vector<CellEntry> cells;   // by row, then column
     std::vector<RowEntry> rows;     // by row
     std::vector<ColumnFormat> columns;
