@@ -33,7 +33,7 @@ private slots:
         std::vector<std::string> cases;
         for (std::size_t cut = 0; cut < stream.size(); cut += 1 + stream.size() / 60)
             cases.push_back(stream.substr(0, cut));
-        for (int i = 0; i < 120; ++i) {
+        for (int i = 0; i < 400; ++i) {
             std::string flipped = stream;
             const int flips = 1 + int(random() % 4);
             for (int k = 0; k < flips; ++k)

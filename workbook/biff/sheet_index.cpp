@@ -127,7 +127,7 @@ SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, con
         if (inFormula && isFormulaFollower(r.type)) {
             tableRecord(r);
             if (r.type == rt::ShrFmla || r.type == rt::Array || r.type == rt::Table) {
-                if (r.size < 6)
+                if (r.size < 8) // the range, then flags or the shared formula's use count
                     damaged(QStringLiteral("a formula record is cut short"));
                 const CellEntry &f = cells.back();
                 const FormulaRange range{le16(d), le16(d + 2), uint8_t(d[4]), uint8_t(d[5]), f.row, f.col, r.offset};
