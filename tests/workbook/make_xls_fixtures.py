@@ -242,6 +242,50 @@ def without_sst(data):
     data[:] = out + bytes(len(data) - len(out))
 
 
+def shared_2d_source(target):
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet("Grid")
+    for r in range(4):
+        ws.write(r, 0, r + 1)
+        ws.write(r, 1, xlwt.Formula("A%d*2" % (r + 1)))
+        ws.write(r, 2, xlwt.Formula("B%d*2" % (r + 1)))
+    wb.add_sheet("After").write(0, 0, "after")
+    wb.save(target)
+
+
+def shared_2d(data):
+    """B1:C4 made one shared formula two columns wide, as Excel writes a filled block: every
+    cell's tokens a PtgExp pointing at B1, and a ShrFmla after B1's Formula record holding the
+    tokens relative to each cell (the cell to the left, times 2)."""
+    out, bound, sheet = bytearray(), [], -1
+    pos = 0
+    tokens = bytes.fromhex("4c0000ffc01e020005")  # PtgRefN (same row, column -1), PtgInt 2, PtgMul
+    while pos + 4 <= len(data):
+        rt, ln = struct.unpack_from("<HH", data, pos)
+        if rt == 0 and ln == 0:
+            break
+        body = bytes(data[pos + 4:pos + 4 + ln])
+        pos += 4 + ln
+        if rt == 0x0809:
+            sheet += 1
+        if rt == 0x0085:
+            bound.append(len(out))
+        if rt == 0x0809 and sheet > 0:
+            struct.pack_into("<I", out, bound[sheet - 1] + 4, len(out))
+        if rt == 0x0006 and sheet == 1:
+            head = bytearray(body[:20])
+            struct.pack_into("<H", head, 14, struct.unpack_from("<H", head, 14)[0] | 0x0008)  # fShrFmla
+            body = bytes(head) + struct.pack("<HBHH", 5, 0x01, 0, 1)
+            out += struct.pack("<HH", rt, len(body)) + body
+            if struct.unpack_from("<HH", head) == (0, 1):
+                shr = struct.pack("<HHBBBBH", 0, 3, 1, 2, 0, 8, len(tokens)) + tokens
+                out += struct.pack("<HH", 0x04BC, len(shr)) + shr
+            continue
+        out += struct.pack("<HH", rt, ln) + body
+    assert len(out) <= len(data)
+    data[:] = out + bytes(len(data) - len(out))
+
+
 def soffice_convert(sources, outdir, filter_name):
     soffice = shutil.which("soffice")
     with tempfile.TemporaryDirectory() as tmp:
@@ -319,6 +363,8 @@ def main():
     make_fixtures.OUT = OUT
     make_fixtures.compound_file("bad_biff5.xls", [("Book", struct.pack("<HHHHHH", 0x0809, 8, 0x0500, 5, 0, 0))])
     xlwt_book(path("xlwt_1904.xls"))
+    shared_2d_source(path("shared_2d.xls"))
+    patched(path("shared_2d.xls"), path("shared_2d.xls"), shared_2d)
     numbers_source(path("no_sst.xls"))
     patched(path("no_sst.xls"), path("no_sst.xls"), without_sst)
     excel_layout_source(path("excel_layout.xls"))

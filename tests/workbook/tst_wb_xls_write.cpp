@@ -137,6 +137,29 @@ private slots:
         QCOMPARE(formulas[QStringLiteral("D13")].toArray().at(0).toString(), QStringLiteral("=A13:A15*10"));
     }
 
+    void sharedFormulaTwoColumnsWideSplitsIntoRectangles()
+    {
+        // B1:C4 share one formula (the cell to the left times 2) from B1, as Excel writes a
+        // filled block. Without B1 and C3, the cells left share it from new anchors at the
+        // top-left of the rectangles they form: C1:C2, B2:B4 and C4.
+        editAndCheck(QStringLiteral("shared_2d.xls"), QStringLiteral("grid.xls"),
+                     {{0, 1, 2, "5", "B1", "5"}, {0, 3, 3, "x", "C3", "x"}});
+        const QJsonObject formulas = xlsprobe::run({QStringLiteral("formulas"), m_dir.filePath(QStringLiteral("grid.xls"))})
+                                         .toObject()[QStringLiteral("Grid")].toObject();
+        const QMap<QString, QPair<QString, QString>> expected{
+            {"C1", {"=B1*2", "10"}}, {"C2", {"=B2*2", "8"}}, {"C4", {"=B4*2", "16"}},
+            {"B2", {"=A2*2", "4"}}, {"B3", {"=A3*2", "6"}}, {"B4", {"=A4*2", "8"}}};
+        QCOMPARE(formulas.keys(), QStringList(expected.keys()));
+        // LibreOffice recalculates C1 from the new B1 when it opens the file.
+        QJsonObject grid = m_saved.last().changed[QStringLiteral("Grid")].toObject();
+        grid[QStringLiteral("C1")] = QStringLiteral("10");
+        m_saved.last().changed[QStringLiteral("Grid")] = grid;
+        for (const QString &ref : expected.keys()) {
+            QCOMPARE(formulas[ref].toArray().at(0).toString(), expected[ref].first);
+            QCOMPARE(formulas[ref].toArray().at(1).toString(), expected[ref].second);
+        }
+    }
+
     void refusedWritesChangeNothing_data()
     {
         QTest::addColumn<QString>("fixture");

@@ -40,35 +40,21 @@ void BiffWorkbook::leaveSharedGroup(int sheet, const CellEntry &cell)
         auto found = s.edits.groups.find(g);
         if (found == s.edits.groups.end()) {
             SharedGroupState state;
-            state.anchor = *anchor;
-            for (const CellEntry &c : ix.cells) {
-                if (c.kind != CellKind::Formula || !range.contains(c.row, c.col))
+            auto c = std::lower_bound(ix.cells.begin(), ix.cells.end(), range.top,
+                                      [](const CellEntry &e, int row) { return e.row < row; });
+            for (; c != ix.cells.end() && c->row <= range.bottom; ++c) {
+                if (c->kind != CellKind::Formula || !range.contains(c->row, c->col))
                     continue;
-                const char *d = m_stream.data() + c.offset + 4;
+                const char *d = m_stream.data() + c->offset + 4;
                 if (formulaAnchor(d, le16(d - 2)) == anchor)
-                    state.members.push_back(uint32_t(c.row) << 8 | c.col);
+                    state.members.push_back(uint32_t(c->row) << 8 | c->col);
             }
             found = s.edits.groups.emplace(g, std::move(state)).first;
         }
-        SharedGroupState &state = found->second;
-        const uint32_t key = uint32_t(cell.row) << 8 | cell.col;
-        std::vector<uint32_t> rest;
-        for (uint32_t m : state.members)
-            if (m != key)
-                rest.push_back(m);
-        if (key == state.anchor && !rest.empty()) {
-            // The next cell of the group carries the formula on; its references are stored
-            // relative to each cell, so only the anchor moves. Readers expect the anchor at
-            // the top-left of the group.
-            const uint32_t next = rest.front();
-            for (uint32_t m : rest)
-                if ((m & 0xFF) < (next & 0xFF))
-                    throwWriteRefused(path(), QStringLiteral("refuses the write to %1: the cell holds a formula other cells share, "
-                                                             "and no other cell of theirs can carry it")
-                                                  .arg(refText(sheet, cell.row + 1, cell.col + 1)));
-            state.anchor = next;
-        }
-        state.members = std::move(rest);
+        // The cell leaves the group; when it was the anchor, saving hands the shared formula
+        // on to the cells left (sheet_writer.cpp).
+        std::vector<uint32_t> &members = found->second.members;
+        members.erase(std::remove(members.begin(), members.end(), uint32_t(cell.row) << 8 | cell.col), members.end());
         return;
     }
 }
@@ -140,7 +126,7 @@ void BiffWorkbook::setCellText(int sheet, int row, int column, const QString &te
         cell.type = NewCell::Type::Sst;
     }
     if (formula)
-        leaveSharedGroup(sheet, *stored); // may refuse: nothing is changed before it
+        leaveSharedGroup(sheet, *stored);
     SharedStrings &sst = *m_strings; // loaded by context()
     if (cell.type == NewCell::Type::Sst) {
         cell.sst = sst.indexFor(text);

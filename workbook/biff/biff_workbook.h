@@ -16,12 +16,10 @@ namespace wb::biff {
 inline constexpr int kMaxRows = 65536;
 inline constexpr int kMaxColumns = 256;
 
-// Where a shared formula's anchor stands after writes: the cells still using it, and the
-// cell that now carries its ShrFmla record.
+// The cells of a shared formula not yet overwritten.
 struct SharedGroupState
 {
     std::vector<uint32_t> members; // row << 8 | column, row-major
-    uint32_t anchor = 0;           // the cell whose record the ShrFmla follows
 };
 
 // The edits of one sheet, kept beside its index until the sheet is rewritten.

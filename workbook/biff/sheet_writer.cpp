@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace wb::biff {
 
@@ -23,14 +25,6 @@ struct Unit
 struct Span
 {
     uint32_t begin, end;
-};
-
-// A shared formula whose anchor moved: its members point to the new anchor, which carries
-// the ShrFmla record.
-struct Move
-{
-    uint32_t anchor;
-    std::string record; // the ShrFmla record with its new range
 };
 
 uint32_t keyOf(int row, int col) { return uint32_t(row) << 8 | uint32_t(col); }
@@ -64,8 +58,10 @@ private:
     std::map<uint16_t, uint32_t> m_rowRecords; // row -> Row record offset
     std::vector<Span> m_strays;
     std::vector<std::pair<uint32_t, NewCell>> m_cells; // edits, sorted
-    std::map<uint32_t, Move> m_moves;                  // by old anchor
-    std::map<uint32_t, const Move *> m_newAnchors;     // new anchor -> its move
+    // Shared formulas whose anchor was overwritten: each cell left points to a new anchor,
+    // and each new anchor carries a ShrFmla record.
+    std::unordered_map<uint32_t, uint32_t> m_newAnchor; // member -> its anchor
+    std::unordered_map<uint32_t, std::string> m_carried; // anchor -> its ShrFmla record
     std::size_t m_unit = 0; // the next unit and edit to emit
 
     std::vector<std::pair<uint32_t, NewCell>>::const_iterator m_edit;
@@ -111,49 +107,64 @@ void Writer::planMoves()
     for (const auto &[g, state] : m_edits.groups) {
         const FormulaRange &range = m_ix.shared[g];
         const uint32_t original = keyOf(range.anchorRow, range.anchorCol);
-        if (state.members.empty() || state.anchor == original)
+        if (state.members.empty() || std::find(state.members.begin(), state.members.end(), original) != state.members.end())
             continue; // gone with its anchor, or the anchor stays where it was
         RecordReader reader(m_s, range.recordAt, m_path);
         Record r;
         reader.next(r);
-        Move move;
-        move.anchor = state.anchor;
-        move.record.assign(m_s.substr(r.offset, r.end() - r.offset));
-        uint32_t top = UINT32_MAX, bottom = 0, left = 255, right = 0;
+        // The cells left are cut into rectangles, row-major: each shares the formula from its
+        // top-left cell, where readers look for it. The tokens are stored relative to each
+        // cell, so they serve any anchor unchanged.
+        std::unordered_set<uint32_t> left(state.members.begin(), state.members.end());
         for (uint32_t m : state.members) {
-            top = std::min(top, m >> 8);
-            bottom = std::max(bottom, m >> 8);
-            left = std::min(left, m & 0xFF);
-            right = std::max(right, m & 0xFF);
+            if (!left.count(m))
+                continue;
+            const uint32_t top = m >> 8, leftCol = m & 0xFF;
+            uint32_t width = 1, height = 1;
+            while (leftCol + width <= 255 && left.count(keyOf(int(top), int(leftCol + width))))
+                ++width;
+            const auto fullRow = [&](uint32_t row) {
+                for (uint32_t c = leftCol; c < leftCol + width; ++c)
+                    if (!left.count(keyOf(int(row), int(c))))
+                        return false;
+                return true;
+            };
+            while (top + height <= 0xFFFF && fullRow(top + height))
+                ++height;
+            for (uint32_t row = top; row < top + height; ++row) {
+                for (uint32_t c = leftCol; c < leftCol + width; ++c) {
+                    left.erase(keyOf(int(row), int(c)));
+                    m_newAnchor[keyOf(int(row), int(c))] = m;
+                }
+            }
+            std::string record(m_s.substr(r.offset, r.end() - r.offset));
+            char *d = record.data() + 4;
+            set16(d, uint16_t(top));
+            set16(d + 2, uint16_t(top + height - 1));
+            d[4] = char(leftCol);
+            d[5] = char(leftCol + width - 1);
+            d[7] = char(std::min<uint32_t>(width * height, 255)); // cUse
+            m_carried[m] = std::move(record);
         }
-        char *d = move.record.data() + 4;
-        set16(d, uint16_t(top));
-        set16(d + 2, uint16_t(bottom));
-        d[4] = char(left);
-        d[5] = char(right);
-        d[7] = char(std::min<std::size_t>(state.members.size(), 255)); // cUse
-        const auto it = m_moves.emplace(original, std::move(move)).first;
-        m_newAnchors[state.anchor] = &it->second;
     }
 }
 
 void Writer::emitFormula(const Unit &u)
 {
-    // A formula that shares a moved anchor's tokens points to the new anchor; the new anchor
-    // carries the ShrFmla record right after its own.
+    // A cell of a shared formula whose anchor was overwritten points to its new anchor; a new
+    // anchor carries the ShrFmla record right after its own.
     const std::size_t at = m_out.size();
     copy(u.begin, u.cellEnd);
-    const char *data = m_s.data() + u.begin + 4;
-    const auto anchor = formulaAnchor(data, le16(data - 2));
-    const auto move = anchor ? m_moves.find(*anchor) : m_moves.end();
-    if (move != m_moves.end()) {
-        set16(m_out.data() + at + 4 + kFormulaTokensAt + 3, uint16_t(move->second.anchor >> 8));
-        set16(m_out.data() + at + 4 + kFormulaTokensAt + 5, uint16_t(move->second.anchor & 0xFF));
+    const uint32_t key = keyOf(u.row, u.first);
+    const auto anchor = m_newAnchor.find(key);
+    if (anchor != m_newAnchor.end()) {
+        set16(m_out.data() + at + 4 + kFormulaTokensAt + 3, uint16_t(anchor->second >> 8));
+        set16(m_out.data() + at + 4 + kFormulaTokensAt + 5, uint16_t(anchor->second & 0xFF));
     }
-    const auto carried = m_newAnchors.find(keyOf(u.row, u.first));
-    if (carried != m_newAnchors.end())
-        m_out += carried->second->record;
-    // Followers: a moved group's old ShrFmla leaves with its anchor, which was overwritten.
+    const auto carried = m_carried.find(key);
+    if (carried != m_carried.end())
+        m_out += carried->second;
+    // Followers: the old ShrFmla left with the overwritten anchor.
     RecordReader reader(m_s, u.cellEnd, m_path);
     Record r;
     while (reader.position() < u.end && reader.next(r))
@@ -390,7 +401,7 @@ void Writer::emitRow(uint16_t row)
     for (; m_unit < m_units.size() && m_units[m_unit].row == row; ++m_unit) {
         const Unit &u = m_units[m_unit];
         const bool touched = m_edit != m_cells.end() && (m_edit->first >> 8) == row && (m_edit->first & 0xFF) <= u.last;
-        if (!touched && (u.type != rt::Formula || m_moves.empty())) {
+        if (!touched && (u.type != rt::Formula || m_newAnchor.empty())) {
             if (spanEnd != u.begin)
                 flush();
             if (spanBegin == 0)
