@@ -22,26 +22,15 @@ if [ ! -d "$work/inputs/thousand" ]; then
     done
 fi
 
-# runs "$@" three times on a fresh copy of folder $1, prints "median_seconds peak_kib"
-measure() {
-    local folder=$1; shift
-    local times=() peak=0
-    for i in 1 2 3; do
-        rm -rf "$work/run"; cp -r "$work/inputs/$folder" "$work/run"
-        /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/out" 2>"$work/err" || {
-            echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
-        read -r s kib < "$work/time"
-        times+=("$s"); (( kib > peak )) && peak=$kib
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n 2p | tr '\n' ' '
-    echo "$peak"
-}
+source "$ROOT/bench/measure.sh"
+fresh_small() { rm -rf "$work/run"; cp -r "$work/inputs/small" "$work/run"; }
+fresh_thousand() { rm -rf "$work/run"; cp -r "$work/inputs/thousand" "$work/run"; }
 
-read -r c200 c200_kib < <(measure small bash -c "\"$cli\" --pairs \"$work/inputs/pairs20.tsv\" \"$work\"/run/*.xlsx")
-read -r w200 w200_kib < <(measure small "$window" "$work/run" "$work/inputs/pairs20.tsv")
+read -r c200 c200_kib < <(measure fresh_small bash -c "\"$cli\" --pairs \"$work/inputs/pairs20.tsv\" \"$work\"/run/*.xlsx")
+read -r w200 w200_kib < <(measure fresh_small "$window" "$work/run" "$work/inputs/pairs20.tsv")
 threads200=$(sed -n 's/.*at most \([0-9]*\) threads/\1/p' "$work/out")
-read -r c1000 c1000_kib < <(measure thousand bash -c "\"$cli\" --pairs \"$work/inputs/pairs20.tsv\" \"$work\"/run/*.xlsx")
-read -r w1000 w1000_kib < <(measure thousand "$window" "$work/run" "$work/inputs/pairs20.tsv")
+read -r c1000 c1000_kib < <(measure fresh_thousand bash -c "\"$cli\" --pairs \"$work/inputs/pairs20.tsv\" \"$work\"/run/*.xlsx")
+read -r w1000 w1000_kib < <(measure fresh_thousand "$window" "$work/run" "$work/inputs/pairs20.tsv")
 threads1000=$(sed -n 's/.*at most \([0-9]*\) threads/\1/p' "$work/out")
 
 awk -v c200="$c200" -v c200k="$c200_kib" -v w200="$w200" -v w200k="$w200_kib" -v t200="$threads200" \
