@@ -112,6 +112,7 @@ private slots:
             {1, 12, 10, "plain", "J12", "plain"},        // a new cell in an existing row, reusing a string
             {1, 2, 4, "=1+1", "D2", "=1+1"},             // stored as text, never as a formula
             {0, 1, 1, "notes changed", "A1", "notes changed"}, // a sheet before the active one
+            {4, 2, 2, "no longer empty", "B2", "no longer empty"}, // a sheet without cells, holding a chart
         }, &book);
         QVERIFY(book);
         const CellRange used = book->usedRange(1);
