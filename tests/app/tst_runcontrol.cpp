@@ -246,6 +246,37 @@ private slots:
         QCOMPARE(boxes(), QStringList());
     }
 
+    // An .xls made by LibreOffice and an .xlsx in one run, each with its own column; xlrd
+    // judges the .xls.
+    void modeTwoWithAnXlsWorkbook()
+    {
+        const QString xls = m_dir.filePath(QStringLiteral("lo%1.xls").arg(++m_serial));
+        QVERIFY(QFile::copy(QStringLiteral(VELMO_TESTS_DIR "/data/xls/lo_mixed.xls"), xls));
+        QFile::setPermissions(xls, QFile::ReadOwner | QFile::WriteOwner);
+        const QString xlsx = makeBook({{"A1", "plain"}});
+        QVERIFY(!xlsx.isEmpty());
+        ui<QTabWidget>("tabWidget_1")->setCurrentIndex(1);
+        QTableWidget *grid = ui<QTableWidget>("tableWidget_list2");
+        typeInto(grid, 0, 0, "plain");
+        typeInto(grid, 1, 0, "字符串 0100");
+        drop({xls, xlsx});
+        typeInto(grid, 0, 1, "替换后");
+        typeInto(grid, 1, 1, "中文");
+        typeInto(grid, 0, 2, "for the xlsx");
+        runToEnd();
+        QCOMPARE(boxes(), QStringList());
+        QCOMPARE(cells(xlsx), (QVariantMap{{"A1", "for the xlsx"}}));
+
+        QProcess probe;
+        probe.start(xlsxfixture::python(), {QStringLiteral(VELMO_TESTS_DIR "/workbook/xls_probe.py"), "cells", xls});
+        QVERIFY(probe.waitForFinished(60000) && probe.exitCode() == 0);
+        const QJsonObject sheets = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+        QCOMPARE(sheets["Data"].toObject()["A1"].toString(), QStringLiteral("替换后"));
+        QCOMPARE(sheets["Data"].toObject()["B101"].toString(), QStringLiteral("中文"));
+        QCOMPARE(sheets["Data"].toObject()["D3"].toString(), QStringLiteral("  padded  "));
+        QCOMPARE(sheets["Notes"].toObject().toVariantMap(), (QVariantMap{{"A1", "first sheet"}, {"A2", "42"}}));
+    }
+
     // Good workbooks are changed, bad ones stay as they were, and one warning after the final
     // caption names every workbook that failed.
     void failuresAreReportedAfterTheRun()
