@@ -25,8 +25,13 @@ void RunFailures::add(const QString &workbookPath, const RepOutcome &outcome)
         return;
     case RepOutcome::Status::Partial: {
         QString line = tr("%1: 已保存, 但有%2处单元格未能写入").arg(name).arg(outcome.refusedWrites);
-        if (!outcome.refusals.isEmpty())
-            line += QStringLiteral(" (") + outcome.refusals.first() + QLatin1Char(')');
+        if (!outcome.refusals.isEmpty()) {
+            QString reason = outcome.refusals.first();
+            const QString prefix = name + QStringLiteral(": ");
+            if (reason.startsWith(prefix)) // the path is already at the start of the line
+                reason.remove(0, prefix.size());
+            line += QStringLiteral(" (") + reason + QLatin1Char(')');
+        }
         m_lines << line;
         return;
     }

@@ -322,8 +322,10 @@ private slots:
         runToEnd();
         QCOMPARE(cells(book), (QVariantMap{{"A1", "b"}}));
         QCOMPARE(m_modal->boxes.size(), 1);
-        QVERIFY2(m_modal->boxes.first().text.contains(QDir::toNativeSeparators(book) + QStringLiteral(": 已保存")),
-                 qPrintable(m_modal->boxes.first().text));
+        const QString text = m_modal->boxes.first().text;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(book) + QStringLiteral(": 已保存, 但有1处单元格未能写入 (\"hello\"")),
+                 qPrintable(text));
+        QCOMPARE(text.count(QDir::toNativeSeparators(book)), 1);
     }
 
     void shortcutOnlyAfterAFirstRun()
