@@ -9,11 +9,8 @@
 # Each figure is the median of 3 runs on fresh copies; peak memory is the largest of them.
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" python3-xlsxwriter time
-BUILD_DIR="${BENCH_BUILD_DIR:-$ROOT/build-bench}"
-work="${WORK_DIR:-/tmp/velmo-cli-bench}"
-mkdir -p "$work"
-cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD_DIR" --target velmoexcel-cli bench_engine -j"$(nproc)" >/dev/null
+source "$ROOT/bench/measure.sh"
+bench_build /tmp/velmo-cli-bench velmoexcel-cli bench_engine
 cli="$BUILD_DIR/cli/velmoexcel-cli"
 engine="$BUILD_DIR/bench/bench_engine"
 [ -f "$work/inputs/many.xlsx" ] || /usr/bin/python3 "$ROOT/bench/make_cli_workloads.py" "$work/inputs"
@@ -23,7 +20,6 @@ if [ ! -f "$work/inputs/excel.xlsx" ]; then
     for i in $(seq 0 49); do printf 'item %d of the pool\treplacement %d\n' "$i" "$i"; done > "$work/inputs/pairs50-excel.tsv"
 fi
 
-source "$ROOT/bench/measure.sh"
 fresh_small() { rm -rf "$work/small"; cp -r "$work/inputs/small" "$work/small"; }
 fresh_big() { cp "$work/inputs/big.xlsx" "$work/big.xlsx"; }
 fresh_excel() { cp "$work/inputs/excel.xlsx" "$work/excel.xlsx"; }

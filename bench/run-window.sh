@@ -7,11 +7,8 @@
 # Each figure is the median of 3 runs on fresh copies; peak memory is the largest of them.
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" python3-xlsxwriter time
-BUILD_DIR="${BENCH_BUILD_DIR:-$ROOT/build-bench}"
-work="${WORK_DIR:-/tmp/velmo-cli-bench}"
-mkdir -p "$work"
-cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD_DIR" --target velmoexcel-cli bench_window -j"$(nproc)" >/dev/null
+source "$ROOT/bench/measure.sh"
+bench_build /tmp/velmo-cli-bench velmoexcel-cli bench_window
 cli="$BUILD_DIR/cli/velmoexcel-cli"
 window="$BUILD_DIR/bench/bench_window"
 [ -f "$work/inputs/many.xlsx" ] || /usr/bin/python3 "$ROOT/bench/make_cli_workloads.py" "$work/inputs"
@@ -22,7 +19,6 @@ if [ ! -d "$work/inputs/thousand" ]; then
     done
 fi
 
-source "$ROOT/bench/measure.sh"
 fresh_small() { rm -rf "$work/run"; cp -r "$work/inputs/small" "$work/run"; }
 fresh_thousand() { rm -rf "$work/run"; cp -r "$work/inputs/thousand" "$work/run"; }
 

@@ -8,16 +8,12 @@
 # Each figure is the median of 3 runs on fresh copies; peak memory is the largest of them.
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" python3-xlwt time
-BUILD_DIR="${BENCH_BUILD_DIR:-$ROOT/build-bench}"
-work="${WORK_DIR:-/tmp/velmo-xls-bench}"
-mkdir -p "$work"
-cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD_DIR" --target velmoexcel-cli bench_xls -j"$(nproc)" >/dev/null
+source "$ROOT/bench/measure.sh"
+bench_build /tmp/velmo-xls-bench velmoexcel-cli bench_xls
 cli="$BUILD_DIR/cli/velmoexcel-cli"
 floor="$BUILD_DIR/bench/bench_xls"
 [ -f "$work/inputs/big.xls" ] || /usr/bin/python3 "$ROOT/bench/make_xls_workloads.py" "$work/inputs"
 
-source "$ROOT/bench/measure.sh"
 fresh_small() { rm -rf "$work/small"; cp -r "$work/inputs/small" "$work/small"; }
 fresh_big() { cp "$work/inputs/big.xls" "$work/big.xls"; }
 nothing() { :; }
