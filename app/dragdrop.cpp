@@ -26,11 +26,11 @@ void Widget::dragEnterEvent(QDragEnterEvent *event)
 
 void Widget::dropEvent(QDropEvent *event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    QStringList &list = ui->tabWidget_1->currentIndex() == 0 ? pathList1 : pathList2;
-    for (const QUrl &url : urls)
+    const bool modeOne = ui->tabWidget_1->currentIndex() == 0;
+    QStringList &list = modeOne ? pathList1 : pathList2;
+    for (const QUrl &url : event->mimeData()->urls())
         list << url.toLocalFile(); // empty for an address that is not a local file
-    if (ui->tabWidget_1->currentIndex() == 0)
+    if (modeOne)
         addNameList1();
     else
         addNameList2();

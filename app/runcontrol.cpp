@@ -6,6 +6,20 @@
 
 #include <QMessageBox>
 
+namespace {
+
+// One pair per row above the entry row: the find text in column 0, the replacement in
+// `column`; a cell never typed into reads as empty, and empty rows are pairs too.
+QVector<ReplacePair> tablePairs(const QTableWidget *table, int column)
+{
+    QVector<ReplacePair> pairs;
+    for (int r = 0; r < table->rowCount() - 1; ++r)
+        pairs << ReplacePair(cellText(table, r, 0), cellText(table, r, column));
+    return pairs;
+}
+
+} // namespace
+
 void Widget::on_pushButton_replace_clicked()
 {
     doneCount = 0;
@@ -23,15 +37,12 @@ void Widget::on_pushButton_replace_clicked()
             refuseStart();
             return;
         }
-        QTableWidget *table = ui->tableWidget_key;
-        if (table->rowCount() <= 1) {
+        if (ui->tableWidget_key->rowCount() <= 1) {
             warn(tr("警告!"), tr("无替换内容，请填写!"));
             refuseStart();
             return;
         }
-        QVector<ReplacePair> pairs;
-        for (int r = 0; r < table->rowCount() - 1; ++r)
-            pairs << ReplacePair(cellText(table, r, 0), cellText(table, r, 1));
+        const QVector<ReplacePair> pairs = tablePairs(ui->tableWidget_key, 1);
         beginRun(pathList1.size());
         for (const QString &path : qAsConst(pathList1))
             startWorker(path, pairs);
@@ -41,14 +52,9 @@ void Widget::on_pushButton_replace_clicked()
             refuseStart();
             return;
         }
-        QTableWidget *table = ui->tableWidget_list2;
         beginRun(pathList2.size());
-        for (int j = 0; j < pathList2.size(); ++j) {
-            QVector<ReplacePair> pairs;
-            for (int r = 0; r < table->rowCount() - 1; ++r)
-                pairs << ReplacePair(cellText(table, r, 0), cellText(table, r, j + 1));
-            startWorker(pathList2.at(j), pairs);
-        }
+        for (int j = 0; j < pathList2.size(); ++j)
+            startWorker(pathList2.at(j), tablePairs(ui->tableWidget_list2, j + 1));
     }
 }
 

@@ -33,4 +33,13 @@ inline std::string readWholeFile(QFile &file, const QString &path)
     return bytes;
 }
 
+// The file once more, for a workbook that reloads itself after its save replaced the file.
+inline std::string rereadFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throwFileError(path, QStringLiteral("cannot be read again after saving: %1").arg(file.errorString()));
+    return readWholeFile(file, path);
+}
+
 } // namespace wb

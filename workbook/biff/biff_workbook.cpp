@@ -3,7 +3,6 @@
 #include "../file_error.h"
 #include "../platform/atomic_file.h"
 
-#include <QFile>
 #include <algorithm>
 
 namespace wb::biff {
@@ -43,10 +42,7 @@ void BiffWorkbook::ensureOpen()
 {
     if (m_file)
         return;
-    QFile f(path());
-    if (!f.open(QIODevice::ReadOnly))
-        throwFileError(path(), QStringLiteral("cannot be read again after saving: %1").arg(f.errorString()));
-    load(std::make_unique<cfb::CompoundFile>(readWholeFile(f, path()), path()));
+    load(std::make_unique<cfb::CompoundFile>(rereadFile(path()), path()));
 }
 
 const BiffWorkbook::Sheet &BiffWorkbook::sheetAt(int sheet) const

@@ -223,10 +223,7 @@ void OoxmlWorkbook::ensureOpen()
 {
     if (m_package)
         return;
-    QFile f(path());
-    if (!f.open(QIODevice::ReadOnly))
-        throwFileError(path(), QStringLiteral("cannot be read again after saving: %1").arg(f.errorString()));
-    m_package = std::make_unique<Package>(path(), readWholeFile(f, path()));
+    m_package = std::make_unique<Package>(path(), rereadFile(path()));
     load();
 }
 
