@@ -168,7 +168,7 @@ void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &inp
         if (t.isHeaderCell(row, column)) {
             // A header cell must show its column's name: rename the column, and show the
             // name it got (made unique). Headers hold text, never formulas.
-            text = renameTableColumn(*m_package, t, column, text);
+            text = renameColumn(sheet, t, column, text);
             header = true;
             formula = false;
         }

@@ -74,6 +74,9 @@ private:
     void moveSharedMaster(int sheet, int row, int column, const CellXml &master);
     std::string cellStartTag(const CellXml &current, int row, int column, std::string_view type, const std::string &p) const;
     void writeCell(int sheet, int row, int column, const QString &text, bool formula);
+    // Renames the column under a header cell (see renameTableColumn) and the structured
+    // references to it; returns the name given.
+    QString renameColumn(int sheet, Table &table, int column, const QString &text);
 
     void applyWorkbookEdits();
     void writePackage(const QString &target);

@@ -37,6 +37,17 @@ void Worksheet::setCellXml(int row, int column, std::string xml)
         m_sortedValid = false;
 }
 
+void Worksheet::rewriteTail(const std::function<std::optional<std::string>(std::string_view)> &rewrite)
+{
+    const std::size_t tail = m_index.sheetDataSelfClosing ? m_index.sheetDataTagEnd : m_xml.find('>', m_index.sheetDataClose) + 1;
+    if (tail == 0 || tail > m_xml.size())
+        return;
+    if (std::optional<std::string> changed = rewrite(std::string_view(m_xml).substr(tail))) {
+        m_xml.replace(tail, std::string::npos, *changed);
+        m_tailModified = true;
+    }
+}
+
 const std::vector<Worksheet::OverlayEntry> &Worksheet::sortedOverlay() const
 {
     if (!m_sortedValid) {

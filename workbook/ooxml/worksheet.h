@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,7 +30,11 @@ public:
     unsigned inheritedStyle(int row, int column) const { return m_index.inheritedStyle(m_xml, row, column); }
     // Replaces the cell's element; an empty xml removes the cell.
     void setCellXml(int row, int column, std::string xml);
-    bool isModified() const { return !m_overlay.empty(); }
+    bool isModified() const { return !m_overlay.empty() || m_tailModified; }
+    // Rewrites what follows the cell table (conditional formats, data validations, …): the
+    // cells' byte spans all lie before it, so the index stays true. rewrite gives nullopt when
+    // it changes nothing.
+    void rewriteTail(const std::function<std::optional<std::string>(std::string_view)> &rewrite);
 
     // Cells with a value or a style, including written ones (never shrinks, like Excel's).
     RefBox usedBox() const;
@@ -55,6 +60,7 @@ private:
     mutable std::vector<OverlayEntry> m_sorted;
     mutable bool m_sortedValid = true;
     RefBox m_written;
+    bool m_tailModified = false;
 };
 
 } // namespace wb::ooxml
