@@ -1,3 +1,4 @@
+#include "launcharguments.h"
 #include "widget.h"
 
 #include <QApplication>
@@ -18,13 +19,33 @@ bool displayAvailable()
 
 int main(int argc, char *argv[])
 {
+    // --version and --help are answered before the toolkit starts, so they need no display.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    const LaunchArguments early = LaunchArguments::parse(rawArguments);
+    if (early.version) {
+        std::printf("velmoexcel %s\n", VELMOEXCEL_VERSION);
+        return 0;
+    }
+    if (early.help) {
+        std::fputs(LaunchArguments::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     if (!displayAvailable()) {
         std::fprintf(stderr, "velmoexcel: no display found (DISPLAY is not set); "
                              "start it under a desktop session or with: xvfb-run -a %s\n", argv[0]);
         return 1;
     }
     QApplication a(argc, argv);
+    const LaunchArguments launch = LaunchArguments::parse(QApplication::arguments());
+    if (!launch.error.isEmpty()) {
+        std::fprintf(stderr, "velmoexcel: %s\n\n%s", launch.error.toLocal8Bit().constData(),
+                     LaunchArguments::usage().toLocal8Bit().constData());
+        return 2;
+    }
     Widget w;
     w.show();
+    w.addCommandLineWorkbooks(launch.workbooks);
     return a.exec();
 }

@@ -13,6 +13,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QTableWidget;
 class QTableWidgetItem;
+class QUrl;
 
 namespace Ui {
 class WidgetForm;
@@ -32,6 +33,10 @@ public:
     // the table when the text view was current. False when that sync was refused because
     // the two texts have different line counts (the view is then back on the text view).
     bool switchToTableView();
+
+    // Workbooks named on the command line join the Mode 1 list as if dropped onto its page
+    // (the page is shown); when the drop check refuses them, a warning says so.
+    void addCommandLineWorkbooks(const QStringList &paths);
 
 private slots:
     void on_pushButton_list1_Add_clicked();
@@ -68,6 +73,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void addDropped(const QList<QUrl> &urls);
     void restoreChoices();
     void saveChoices();
     void configureTables();

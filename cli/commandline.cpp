@@ -15,6 +15,7 @@ QString CommandLine::usage()
         "                      when its whole text equals FIND, case-sensitively)\n"
         "  --dry-run           count what would change, write nothing\n"
         "  --jobs N            work on at most N workbooks at once (default: one per core)\n"
+        "  --version           print the version and exit\n"
         "  -h, --help          show this text\n"
         "\n"
         "Prints one line per workbook (path and cells changed); failures go to stderr.\n"
@@ -39,6 +40,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             optionsEnded = true;
         } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             cl.help = true;
+        } else if (arg == QLatin1String("--version")) {
+            cl.version = true;
         } else if (arg == QLatin1String("--by-position")) {
             cl.byPosition = true;
         } else if (arg == QLatin1String("--dry-run")) {
@@ -70,7 +73,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             return cl;
         }
     }
-    if (cl.help)
+    if (cl.help || cl.version)
         return cl;
     if (cl.pairsFile.isEmpty() == cl.pairs.isEmpty())
         cl.error = cl.pairsFile.isEmpty() ? QStringLiteral("give the pairs with --pairs FILE or --pair FIND REPLACEMENT")

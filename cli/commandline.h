@@ -15,6 +15,7 @@ struct CommandLine
     QVector<ReplacePair> pairs; // from --pair, in order
     QStringList workbooks;
     bool help = false;
+    bool version = false;
     QString error; // a usage error
 
     static CommandLine parse(const QStringList &arguments);

@@ -36,6 +36,10 @@ int main(int argc, char *argv[])
         std::fputs(CommandLine::usage().toLocal8Bit().constData(), stdout);
         return 0;
     }
+    if (commandLine.version) {
+        std::printf("velmoexcel-cli %s\n", VELMOEXCEL_VERSION);
+        return 0;
+    }
     if (!commandLine.error.isEmpty())
         return usageError(commandLine.error);
 
