@@ -5,3 +5,5 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}
 build_release
 cd "$BUILD_DIR"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" "$@"
+# The Debian package and lintian, when the packaging tools are installed.
+"$ROOT/packaging/check-deb.sh" "$BUILD_DIR"
