@@ -1,21 +1,9 @@
 #include "launcharguments.h"
+#include "platform/os.h"
 #include "widget.h"
 
 #include <QApplication>
 #include <cstdio>
-
-namespace {
-
-// Without a display the toolkit would abort with a long platform-plugin message; say what to
-// do instead.
-bool displayAvailable()
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return true;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -24,6 +12,8 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
     const LaunchArguments early = LaunchArguments::parse(rawArguments);
+    if (early.version || early.help || !early.error.isEmpty())
+        wb::platform::useParentConsole();
     if (early.version) {
         std::printf("velmoexcel %s\n", VELMOEXCEL_VERSION);
         return 0;
@@ -32,7 +22,9 @@ int main(int argc, char *argv[])
         std::fputs(LaunchArguments::usage().toLocal8Bit().constData(), stdout);
         return 0;
     }
-    if (!displayAvailable()) {
+    // Without a display the toolkit would abort with a long platform-plugin message; say what
+    // to do instead.
+    if (!wb::platform::displayAvailable()) {
         std::fprintf(stderr, "velmoexcel: no display found (DISPLAY is not set); "
                              "start it under a desktop session or with: xvfb-run -a %s\n", argv[0]);
         return 1;

@@ -1,11 +1,11 @@
 #include "batchrun.h"
 
+#include "platform/os.h"
 #include "rep.h"
 #include "workgate.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QSet>
 #include <cstdio>
 
@@ -34,8 +34,7 @@ int BatchRun::exec()
     QStringList workbooks;
     QSet<QString> seen;
     for (const QString &path : qAsConst(m_commandLine.workbooks)) {
-        const QFileInfo info(path);
-        const QString key = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+        const QString key = wb::platform::fileKey(path);
         if (seen.contains(key)) {
             std::fprintf(stderr, "%s: listed more than once; processed once\n",
                          QDir::toNativeSeparators(path).toLocal8Bit().constData());

@@ -1,10 +1,11 @@
 #include "progressbar.h"
 
+#include "platform/os.h"
+
 #include <string>
-#include <unistd.h>
 
 ProgressBar::ProgressBar(std::FILE *stream, int total)
-    : m_stream(stream), m_total(total), m_enabled(isatty(fileno(stream)) == 1) {}
+    : m_stream(stream), m_total(total), m_enabled(wb::platform::isTerminal(stream)) {}
 
 ProgressBar::~ProgressBar()
 {

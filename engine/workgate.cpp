@@ -1,6 +1,7 @@
 #include "workgate.h"
 
-#include <QFileInfo>
+#include "platform/os.h"
+
 #include <QThread>
 #include <algorithm>
 
@@ -55,16 +56,9 @@ struct FileQueues
     }
 };
 
-QString fileKey(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath(); // one key for links to one file
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
 } // namespace
 
-FileTurn::FileTurn(const QString &path) : m_key(fileKey(path))
+FileTurn::FileTurn(const QString &path) : m_key(wb::platform::fileKey(path))
 {
     FileQueues &q = FileQueues::instance();
     std::lock_guard<std::mutex> lock(q.mutex);
