@@ -127,24 +127,31 @@ private slots:
 
     void headerRenameFollowsEverywhere_data()
     {
-        QTest::addColumn<bool>("otherSheetInUse");
-        QTest::newRow("other sheet read from the package") << false;
-        QTest::newRow("other sheet already in use") << true;
+        // When the other sheet is first used: a sheet in use follows each rename at once,
+        // one read later follows all renames so far when it is read, one never read at save.
+        QTest::addColumn<int>("otherSheetReadAfter"); // renames done before; -1: never read
+        QTest::newRow("other sheet not read") << -1;
+        QTest::newRow("other sheet in use before") << 0;
+        QTest::newRow("other sheet read in between") << 1;
+        QTest::newRow("other sheet read after") << 2;
     }
     void headerRenameFollowsEverywhere()
     {
-        QFETCH(bool, otherSheetInUse);
+        QFETCH(int, otherSheetReadAfter);
         const QString path = probe::copyFixture(m_dir, QStringLiteral("structured_refs.xlsx"));
         const QJsonObject before = probe::cells(path);
         const probe::Entries entriesBefore = probe::entries(path);
         const QString otherBefore = probe::part(path, QStringLiteral("xl/worksheets/sheet2.xml"));
         {
             const auto book = Workbook::open(path);
-            if (otherSheetInUse)
-                QCOMPARE(book->cellText(1, 1, 1), QStringLiteral("0")); // the cached value
-            book->setCellText(0, 1, 2, QStringLiteral("Units"));
-            book->setCellText(0, 1, 3, QStringLiteral("Net $ #2"));
-            QCOMPARE(book->cellFormula(1, 2, 2), QStringLiteral("=SUM(Sales[Units])+ROW()")); // a shared formula's dependent
+            const QStringList headers{QStringLiteral("Units"), QStringLiteral("Net $ #2")};
+            for (int done = 0; done <= 2; ++done) {
+                if (done == otherSheetReadAfter) // a shared formula's dependent, as it reads now
+                    QCOMPARE(book->cellFormula(1, 2, 2), done ? QStringLiteral("=SUM(Sales[Units])+ROW()")
+                                                              : QStringLiteral("=SUM(Sales[Q1])+ROW()"));
+                if (done < 2)
+                    book->setCellText(0, 1, 2 + done, headers[done]);
+            }
             book->save();
         }
 
@@ -205,25 +212,39 @@ private slots:
         const QString before = probe::copyFixture(m_dir, QStringLiteral("structured_refs.xlsx"), QStringLiteral("before.xlsx"));
         const QString after = probe::copyFixture(m_dir, QStringLiteral("structured_refs.xlsx"), QStringLiteral("after.xlsx"));
         {
+            // Two columns swap their names, then one is renamed again: the references follow
+            // each step in order and end where they began.
             const auto book = Workbook::open(after);
-            book->setCellText(0, 1, 2, QStringLiteral("Units"));
+            book->setCellText(0, 1, 2, QStringLiteral("X"));
+            book->setCellText(0, 1, 3, QStringLiteral("Q1"));
+            book->setCellText(0, 1, 2, QStringLiteral("Q'2 [x]"));
             book->setCellText(0, 1, 3, QStringLiteral("Net $ #2"));
             book->save();
         }
-        const QJsonObject values = libreOfficeValues({before, after});
+        QCOMPARE(probe::cells(after)[QStringLiteral("Other")].toObject()[QStringLiteral("A1")].toArray(),
+                 probe::cell("f", QStringLiteral("=SUM(Sales[[Q''2 '[x']]])")));
+        QJsonObject values = libreOfficeValues({before, after});
+        // LibreOffice computes no reference without a table name: the totals row's "[Q1]" is
+        // an error before and after, of one kind or another.
+        for (const QString &file : values.keys()) {
+            QJsonObject sheets = values[file].toObject();
+            sheets[QStringLiteral("Data")] = sheets[QStringLiteral("Data")].toString().replace(
+                QRegularExpression(QStringLiteral("\\nTotal,[^,\\n]*,")), QStringLiteral("\nTotal,?,"));
+            values[file] = sheets;
+        }
         QJsonObject expected = values[QStringLiteral("before.xlsx")].toObject();
         QCOMPARE(expected.keys(), QStringList({"Data", "Other", "Plain"}));
         QVERIFY2(expected[QStringLiteral("Other")].toString().startsWith(QLatin1String("3,4\nQ1,5\n66,6\n")),
                  qPrintable(expected[QStringLiteral("Other")].toString())); // computed, not cached zeros
-        // Only the renamed headers show their new names.
+        // Only the headers show other names.
         const auto replaceFirst = [&](const char *sheet, const char *from, const char *to) {
             QString text = expected[QLatin1String(sheet)].toString();
             QVERIFY(text.contains(QLatin1String(from)));
             text.replace(text.indexOf(QLatin1String(from)), int(qstrlen(from)), QLatin1String(to));
             expected[QLatin1String(sheet)] = text;
         };
-        replaceFirst("Data", "Item,Q1,Q'2 [x],Sum,", "Item,Units,Net $ #2,Sum,");
-        replaceFirst("Other", "\nQ1,5\n", "\nUnits,5\n");
+        replaceFirst("Data", "Item,Q1,Q'2 [x],Sum,", "Item,Q'2 [x],Net $ #2,Sum,");
+        replaceFirst("Other", "\nQ1,5\n", "\nQ'2 [x],5\n");
         QCOMPARE(values[QStringLiteral("after.xlsx")].toObject(), expected);
     }
 

@@ -1,12 +1,15 @@
 // A table column renamed through its header cell: the structured references to it follow, in
 // the formulas of every worksheet (cells, shared and array formulas, conditional formats, data
 // validations), in the defined names and in every table's column formulas. Only the formula
-// texts that change are rewritten; a sheet's cached values stay, as the references still point
-// at the same cells.
+// texts that change are rewritten; cached values stay, as the references still point at the
+// same cells.
+//
+// Sheets in use follow at once (their cells live in the overlay). Every other part follows
+// when it is next read, or at save: all renames in one pass, so that renaming several headers
+// does not read a big sheet several times.
 #include "ooxml_workbook.h"
 
 #include "formula_elements.h"
-#include "structured_refs.h"
 #include "xml_scan.h"
 #include "../text/xml_text.h"
 
@@ -27,9 +30,11 @@ QString tableNameInFormulas(const std::string &xml)
     return QString::fromStdString(text::decodeXml(name));
 }
 
-// Formulas of a worksheet outside its cells: conditional formats and data validations, also
-// those of the x14 extensions (<xm:f>).
+// Where formulas sit in each kind of part. In a worksheet: cells, conditional formats and
+// data validations, those of the x14 extensions (<xm:f>) too.
 const std::initializer_list<std::string_view> kSheetFormulas{"f", "formula", "formula1", "formula2"};
+const std::initializer_list<std::string_view> kTableFormulas{"calculatedColumnFormula", "totalsRowFormula"};
+const std::initializer_list<std::string_view> kWorkbookFormulas{"definedName"};
 
 } // namespace
 
@@ -40,56 +45,92 @@ QString OoxmlWorkbook::renameColumn(int sheet, Table &table, int column, const Q
     const QString newName = renameTableColumn(*m_package, table, column, text);
     if (oldName.isEmpty() || newName == oldName)
         return newName;
-
     const ColumnRename rename{tableNameInFormulas(m_package->read(table.part)), oldName, newName};
     if (rename.table.isEmpty())
         return newName;
-    const auto outside = [&](const std::string &f) { return renameColumnReferences(f, rename, false); };
-    const auto rewritePart = [&](const std::string &part, std::initializer_list<std::string_view> elements, bool inTable) {
-        const auto changed = rewriteElementTexts(m_package->read(part), elements, [&](const std::string &f) {
-            return renameColumnReferences(f, rename, inTable);
-        });
-        if (changed)
-            m_package->write(part, std::move(*changed));
-        return changed.has_value();
-    };
 
+    m_columnRenames.push_back({rename, table.part});
     for (int i = 0; i < int(m_sheets.size()); ++i) {
         SheetInfo &s = m_sheets[std::size_t(i)];
+        if (s.kind == SheetKind::Worksheet && s.worksheet) {
+            renameInWorksheet(i, i == sheet ? &table : nullptr, rename);
+            m_renamesApplied[s.part] = m_columnRenames.size();
+        }
+    }
+    return newName;
+}
+
+void OoxmlWorkbook::renameInWorksheet(int sheet, const Table *table, const ColumnRename &rename)
+{
+    SheetInfo &s = m_sheets[std::size_t(sheet)];
+    Worksheet &ws = *s.worksheet;
+    std::vector<std::pair<std::pair<int, int>, std::string>> cells;
+    RefBox all;
+    all.add(1, 1);
+    all.add(kMaxRows, kMaxColumns);
+    ws.forEachStored(all, [&](int row, int col, std::string_view xml) {
+        if (xml.find('[') == std::string_view::npos)
+            return;
+        // References without a table name mean the table of the cell they sit in.
+        const bool inTable = table && table->ref.contains(row, col);
+        if (auto changed = rewriteElementTexts(xml, {"f"}, [&](const std::string &f) {
+                return renameColumnReferences(f, rename, inTable);
+            }))
+            cells.emplace_back(std::make_pair(row, col), std::move(*changed));
+    });
+    for (auto &[at, xml] : cells)
+        ws.setCellXml(at.first, at.second, std::move(xml));
+    if (!cells.empty()) {
+        s.shared.reset(); // masters' texts changed
+        m_dropCalcChain = true;
+    }
+    ws.rewriteTail([&](std::string_view tail) {
+        return rewriteElementTexts(tail, kSheetFormulas, [&](const std::string &f) {
+            return renameColumnReferences(f, rename, false);
+        });
+    });
+}
+
+void OoxmlWorkbook::applyColumnRenames(const std::string &part, FormulaPart kind)
+{
+    std::size_t &applied = m_renamesApplied[part];
+    const std::size_t from = applied;
+    applied = m_columnRenames.size();
+    if (from >= m_columnRenames.size() || !m_package->has(part))
+        return;
+    const auto elements = kind == FormulaPart::Sheet ? kSheetFormulas : kind == FormulaPart::Table ? kTableFormulas : kWorkbookFormulas;
+    auto changed = rewriteElementTexts(m_package->read(part), elements, [&](const std::string &f) {
+        std::string out = f;
+        for (std::size_t i = from; i < m_columnRenames.size(); ++i) {
+            // A table's own column formulas may name it implicitly ("[@Q1]").
+            const bool inTable = kind == FormulaPart::Table && m_columnRenames[i].tablePart == part;
+            out = renameColumnReferences(out, m_columnRenames[i].rename, inTable);
+        }
+        return out;
+    });
+    if (!changed)
+        return;
+    m_package->write(part, std::move(*changed));
+    if (kind == FormulaPart::Sheet)
+        m_dropCalcChain = true;
+}
+
+void OoxmlWorkbook::applyColumnRenames()
+{
+    if (m_columnRenames.empty())
+        return;
+    for (const SheetInfo &s : m_sheets) {
         if (s.kind != SheetKind::Worksheet)
             continue;
-        if (Worksheet *ws = s.worksheet.get()) {
-            // A sheet in use: its cells through the overlay, the rest of it in place.
-            std::vector<std::pair<uint64_t, std::string>> cells;
-            RefBox all;
-            all.add(1, 1);
-            all.add(kMaxRows, kMaxColumns);
-            ws->forEachStored(all, [&](int row, int col, std::string_view xml) {
-                if (xml.find('[') == std::string_view::npos)
-                    return;
-                // References without a table name mean the table of the cell they sit in.
-                const bool inTable = i == sheet && table.ref.contains(row, col);
-                if (auto changed = rewriteElementTexts(xml, {"f"}, [&](const std::string &f) {
-                        return renameColumnReferences(f, rename, inTable);
-                    }))
-                    cells.emplace_back((uint64_t(row) << 16) | uint64_t(col), std::move(*changed));
-            });
-            for (auto &[key, xml] : cells)
-                ws->setCellXml(int(key >> 16), int(key & 0xffff), std::move(xml));
-            if (!cells.empty()) {
-                s.shared.reset(); // masters' texts changed
-                m_dropCalcChain = true;
-            }
-            ws->rewriteTail([&](std::string_view tail) { return rewriteElementTexts(tail, kSheetFormulas, outside); });
-        } else if (rewritePart(s.part, kSheetFormulas, false)) {
-            m_dropCalcChain = true;
-        }
+        if (!s.worksheet)
+            applyColumnRenames(s.part, FormulaPart::Sheet);
         for (const Relationship &rel : m_package->relationships(s.part))
-            if (!rel.external && rel.isOfType("table") && m_package->has(rel.target))
-                rewritePart(rel.target, {"calculatedColumnFormula", "totalsRowFormula"}, rel.target == table.part);
+            if (!rel.external && rel.isOfType("table"))
+                applyColumnRenames(rel.target, FormulaPart::Table);
     }
-    rewritePart(m_workbookPart, {"definedName"}, false);
-    return newName;
+    applyColumnRenames(m_workbookPart, FormulaPart::Workbook);
+    m_columnRenames.clear();
+    m_renamesApplied.clear();
 }
 
 } // namespace wb::ooxml

@@ -22,6 +22,8 @@ void OoxmlWorkbook::load()
     m_sharedStrings.reset();
     m_styles.reset();
     m_dropCalcChain = m_fullCalcOnLoad = false;
+    m_columnRenames.clear();
+    m_renamesApplied.clear();
     m_workbookPart.clear();
     for (const Relationship &rel : m_package->relationships(std::string())) {
         if (!rel.external && rel.isOfType("officeDocument")) {
@@ -98,8 +100,10 @@ Worksheet *OoxmlWorkbook::worksheet(int sheet)
     SheetInfo &s = const_cast<SheetInfo &>(info(sheet));
     if (s.kind != SheetKind::Worksheet)
         return nullptr;
-    if (!s.worksheet) // parsed on first use only
+    if (!s.worksheet) { // parsed on first use only
+        applyColumnRenames(s.part, FormulaPart::Sheet);
         s.worksheet = std::make_unique<Worksheet>(s.part, m_package->read(s.part), path());
+    }
     return s.worksheet.get();
 }
 
@@ -146,6 +150,7 @@ void OoxmlWorkbook::applyWorkbookEdits()
     // Every pending edit moves into the package, and the parsed models are dropped: from here
     // the package alone holds the edits, so a failed save can simply be retried, and a sheet
     // used again is parsed afresh from its new bytes.
+    applyColumnRenames();
     for (SheetInfo &s : m_sheets) {
         if (s.worksheet && s.worksheet->isModified()) {
             m_package->write(s.part, s.worksheet->takeSpliced());

@@ -4,6 +4,7 @@
 #include "cell_xml.h"
 #include "package.h"
 #include "shared_strings.h"
+#include "structured_refs.h"
 #include "styles.h"
 #include "tables.h"
 #include "worksheet.h"
@@ -77,6 +78,10 @@ private:
     // Renames the column under a header cell (see renameTableColumn) and the structured
     // references to it; returns the name given.
     QString renameColumn(int sheet, Table &table, int column, const QString &text);
+    enum class FormulaPart { Sheet, Table, Workbook };
+    void renameInWorksheet(int sheet, const Table *table, const ColumnRename &rename);
+    void applyColumnRenames(const std::string &part, FormulaPart kind); // the renames it has not followed yet
+    void applyColumnRenames();                                          // every part, before saving
 
     void applyWorkbookEdits();
     void writePackage(const QString &target);
@@ -89,6 +94,13 @@ private:
     std::string m_sharedStringsPart, m_stylesPart, m_calcChainPart, m_calcChainRelId;
     std::unique_ptr<SharedStrings> m_sharedStrings;
     std::unique_ptr<Styles> m_styles;
+    struct PendingRename
+    {
+        ColumnRename rename;
+        std::string tablePart;
+    };
+    std::vector<PendingRename> m_columnRenames;           // in order, until every part followed
+    std::map<std::string, std::size_t> m_renamesApplied; // part -> how many of them it followed
     bool m_dropCalcChain = false;
     bool m_fullCalcOnLoad = false;
 };
