@@ -93,6 +93,8 @@ void OoxmlWorkbook::renameInWorksheet(int sheet, const Table *table, const Colum
 
 void OoxmlWorkbook::applyColumnRenames(const std::string &part, FormulaPart kind)
 {
+    if (m_columnRenames.empty())
+        return;
     std::size_t &applied = m_renamesApplied[part];
     const std::size_t from = applied;
     applied = m_columnRenames.size();
