@@ -1,5 +1,6 @@
 #include "launcharguments.h"
 #include "platform/os.h"
+#include "messagelanguage.h"
 #include "widget.h"
 
 #include <QApplication>
@@ -36,6 +37,8 @@ int main(int argc, char *argv[])
                      LaunchArguments::usage().toLocal8Bit().constData());
         return 2;
     }
+    // The window's own texts are Chinese, so every message it shows is too, whatever the locale.
+    MessageLanguage::install(MessageLanguage::Language::Chinese);
     Widget w;
     w.show();
     w.addCommandLineWorkbooks(launch.workbooks);

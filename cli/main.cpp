@@ -1,5 +1,6 @@
 #include "batchrun.h"
 #include "commandline.h"
+#include "messagelanguage.h"
 #include "pairsfile.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ int usageError(const QString &message)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    MessageLanguage::install(MessageLanguage::fromEnvironment());
     if (qEnvironmentVariableIsEmpty("VELMOEXCEL_DEBUG"))
         qInstallMessageHandler(quietDebug);
 
