@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     try {
         QFile f(args[2]);
         if (!f.open(QIODevice::ReadOnly))
-            wb::throwFileError(args[2], QStringLiteral("cannot be read"));
+            wb::throwFileFailure(args[2], QStringLiteral("%1 cannot be read."));
         const wb::cfb::CompoundFile file(wb::readWholeFile(f, args[2]), args[2]);
         const std::string stream = file.stream(QStringLiteral("Workbook"));
         if (save) {

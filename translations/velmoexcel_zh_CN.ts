@@ -270,6 +270,258 @@
         <translation>%1 无法读取：%2。</translation>
     </message>
     <message>
+        <source>%1 cannot be saved: %2.</source>
+        <translation>%1 无法保存：%2。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be saved: a part would exceed 4 GiB.</source>
+        <translation>%1 无法保存：其中一个部件将超过 4 GiB。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be saved: a sheet has no place for its cells.</source>
+        <translation>%1 无法保存：有一个工作表没有存放单元格的位置。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be saved: its workbook stream would pass 4 GiB.</source>
+        <translation>%1 无法保存：工作簿数据将超过 4 GiB。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be saved: the result would exceed 4 GiB.</source>
+        <translation>%1 无法保存：保存后的文件将超过 4 GiB。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be saved: too many parts.</source>
+        <translation>%1 无法保存：部件过多。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2.</source>
+        <translation>%1 无法写入：%2。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: a stream of a version 3 compound file is limited to 2 GiB.</source>
+        <translation>%1 无法写入：此版本的 .xls 文件中每个数据流最大 2 GiB。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: the compound file would grow too large.</source>
+        <translation>%1 无法写入：文件将变得过大。</translation>
+    </message>
+    <message>
+        <source>%1 cannot store the formula for %2: it holds a control character.</source>
+        <translation>%1 无法保存单元格 %2 的公式：公式中含有控制字符。</translation>
+    </message>
+    <message>
+        <source>%1 cannot take a value on sheet &quot;%2&quot;: it is a chart sheet.</source>
+        <translation>%1 的工作表“%2”是图表工作表，不能写入数值。</translation>
+    </message>
+    <message>
+        <source>%1 does not exist.</source>
+        <translation>%1 不存在。</translation>
+    </message>
+    <message>
+        <source>%1 has no %2 stream.</source>
+        <translation>%1 中没有 %2 数据流。</translation>
+    </message>
+    <message>
+        <source>%1 has no cell at row %2, column %3.</source>
+        <translation>%1 中没有第 %2 行第 %3 列的单元格。</translation>
+    </message>
+    <message>
+        <source>%1 has no sheet number %2.</source>
+        <translation>%1 中没有第 %2 个工作表。</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a workbook.</source>
+        <translation>%1 是文件夹，不是工作簿。</translation>
+    </message>
+    <message>
+        <source>%1 is an .xls workbook from Excel 95 or older (BIFF5), which is not supported.</source>
+        <translation>%1 是 Excel 95 或更早版本的 .xls 工作簿，不支持此版本的 .xls。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: %2.</source>
+        <translation>%1 已损坏：%2。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: a record of its workbook stream is cut short.</source>
+        <translation>%1 已损坏：工作簿数据中有一条记录不完整。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: a record of its workbook stream is shorter than its content.</source>
+        <translation>%1 已损坏：工作簿数据中有一条记录比其内容短。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: a record of its workbook stream runs past the stream&apos;s end.</source>
+        <translation>%1 已损坏：工作簿数据中有一条记录超出了数据末尾。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: a sheet entry lies outside the workbook globals.</source>
+        <translation>%1 已损坏：有一个工作表条目位于工作簿全局数据之外。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: a sheet&apos;s index record is cut short.</source>
+        <translation>%1 已损坏：有一个工作表的索引记录不完整。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: a text in its workbook stream is cut short.</source>
+        <translation>%1 已损坏：工作簿数据中有一段文本不完整。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its part %2 does not decompress.</source>
+        <translation>%1 已损坏：部件 %2 无法解压。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its part %2 fails its checksum.</source>
+        <translation>%1 已损坏：部件 %2 的校验和不符。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its part %2 has inconsistent sizes.</source>
+        <translation>%1 已损坏：部件 %2 的大小前后不一致。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its part %2 is empty.</source>
+        <translation>%1 已损坏：部件 %2 是空的。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its part %2 is missing.</source>
+        <translation>%1 已损坏：缺少部件 %2。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its part %2 is not a valid worksheet (%3).</source>
+        <translation>%1 已损坏：部件 %2 不是有效的工作表（%3）。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its part %2 is not well-formed XML (%3 at byte %4).</source>
+        <translation>%1 已损坏：部件 %2 的内容格式错误（第 %4 字节处：%3）。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its part %2 is not well-formed XML.</source>
+        <translation>%1 已损坏：部件 %2 的内容格式错误。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its shared string table holds more than its entries.</source>
+        <translation>%1 已损坏：共享字符串表的内容多于其条目数。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its zip directory is invalid.</source>
+        <translation>%1 已损坏：压缩包目录无效。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its zip64 directory is invalid.</source>
+        <translation>%1 已损坏：压缩包的扩展目录无效。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its zip64 directory is missing.</source>
+        <translation>%1 已损坏：缺少压缩包的扩展目录。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: sheet &quot;%2&quot; has no part.</source>
+        <translation>%1 已损坏：工作表“%2”没有对应的部件。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: sheet &quot;%2&quot; lies inside the workbook globals.</source>
+        <translation>%1 已损坏：工作表“%2”位于工作簿全局数据之中。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: sheet &quot;%2&quot; runs into the next one.</source>
+        <translation>%1 已损坏：工作表“%2”与下一个工作表重叠。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: the workbook lists no sheets.</source>
+        <translation>%1 已损坏：工作簿中没有列出任何工作表。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: the zip archive is truncated or incomplete.</source>
+        <translation>%1 已损坏：压缩包被截断或不完整。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: the zip archive is truncated.</source>
+        <translation>%1 已损坏：压缩包被截断。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: two sheets share one place in the workbook stream.</source>
+        <translation>%1 已损坏：两个工作表位于工作簿数据的同一位置。</translation>
+    </message>
+    <message>
+        <source>%1 is larger than the file</source>
+        <translation>%1大于整个文件</translation>
+    </message>
+    <message>
+        <source>%1 is longer than its chain</source>
+        <translation>%1长于其扇区链</translation>
+    </message>
+    <message>
+        <source>%1 is not an Excel workbook (its main part is no spreadsheet).</source>
+        <translation>%1 不是 Excel 工作簿（其主部件不是电子表格）。</translation>
+    </message>
+    <message>
+        <source>%1 is not an Excel workbook (the package has no workbook part).</source>
+        <translation>%1 不是 Excel 工作簿（文件中没有工作簿部件）。</translation>
+    </message>
+    <message>
+        <source>%1 is not an Excel workbook.</source>
+        <translation>%1 不是 Excel 工作簿。</translation>
+    </message>
+    <message>
+        <source>%1 is password-protected.</source>
+        <translation>%1 有密码保护。</translation>
+    </message>
+    <message>
+        <source>%1 is refused: its part %2 has a document type declaration.</source>
+        <translation>%1 被拒绝打开：部件 %2 含有文档类型声明。</translation>
+    </message>
+    <message>
+        <source>%1 is refused: its part %2 is compressed more than %3:1 (a zip bomb?).</source>
+        <translation>%1 被拒绝打开：部件 %2 的压缩比超过 %3:1（可能是恶意压缩文件）。</translation>
+    </message>
+    <message>
+        <source>%1 is refused: its part %2 would inflate to more than 2 GiB.</source>
+        <translation>%1 被拒绝打开：部件 %2 解压后将超过 2 GiB。</translation>
+    </message>
+    <message>
+        <source>%1 is too large to open (over 4 GiB).</source>
+        <translation>%1 太大，无法打开（超过 4 GiB）。</translation>
+    </message>
+    <message>
+        <source>%1 is too large: its part %2 exceeds 4 GiB.</source>
+        <translation>%1 太大：部件 %2 超过 4 GiB。</translation>
+    </message>
+    <message>
+        <source>%1 lies past the end of the file</source>
+        <translation>%1超出了文件末尾</translation>
+    </message>
+    <message>
+        <source>%1 overlaps another structure</source>
+        <translation>%1与其他结构重叠</translation>
+    </message>
+    <message>
+        <source>%1 refuses the formula for %2: formulas cannot be written into .xls workbooks.</source>
+        <translation>%1 拒绝写入 %2 的公式：不能向 .xls 工作簿写入公式。</translation>
+    </message>
+    <message>
+        <source>%1 refuses the write to %2!%3: the cell is part of an array formula.</source>
+        <translation>%1 拒绝写入 %2!%3：该单元格属于数组公式。</translation>
+    </message>
+    <message>
+        <source>%1 refuses the write to %2!%3: the sheet is protected and the cell locked.</source>
+        <translation>%1 拒绝写入 %2!%3：工作表受保护，该单元格已锁定。</translation>
+    </message>
+    <message>
+        <source>%1 refuses the write to %2: an .xls sheet ends at row 65536 and column IV.</source>
+        <translation>%1 拒绝写入 %2：.xls 工作表最多到第 65536 行、第 IV 列。</translation>
+    </message>
+    <message>
+        <source>%1 refuses the write to %2: the cell is part of an array formula.</source>
+        <translation>%1 拒绝写入 %2：该单元格属于数组公式。</translation>
+    </message>
+    <message>
+        <source>%1 refuses the write to %2: the sheet is protected and the cell locked.</source>
+        <translation>%1 拒绝写入 %2：工作表受保护，该单元格已锁定。</translation>
+    </message>
+    <message>
+        <source>%1 uses a compression method this program cannot read (part %2).</source>
+        <translation>%1 使用了本程序无法读取的压缩方式（部件 %2）。</translation>
+    </message>
+    <message>
         <source>Cannot allocate memory</source>
         <translation>内存不足</translation>
     </message>
@@ -278,12 +530,52 @@
         <translation>连接超时</translation>
     </message>
     <message>
+        <source>Could not allocate memory</source>
+        <translation>内存不足</translation>
+    </message>
+    <message>
+        <source>Could not determine tag type</source>
+        <translation>无法识别标记类型</translation>
+    </message>
+    <message>
         <source>Device or resource busy</source>
         <translation>文件正被占用</translation>
     </message>
     <message>
         <source>Disk quota exceeded</source>
         <translation>超出磁盘配额</translation>
+    </message>
+    <message>
+        <source>Error parsing CDATA section</source>
+        <translation>字符数据段有误</translation>
+    </message>
+    <message>
+        <source>Error parsing PCDATA section</source>
+        <translation>文本内容有误</translation>
+    </message>
+    <message>
+        <source>Error parsing comment</source>
+        <translation>注释有误</translation>
+    </message>
+    <message>
+        <source>Error parsing document declaration/processing instruction</source>
+        <translation>文档声明或处理指令有误</translation>
+    </message>
+    <message>
+        <source>Error parsing document type declaration</source>
+        <translation>文档类型声明有误</translation>
+    </message>
+    <message>
+        <source>Error parsing element attribute</source>
+        <translation>元素属性有误</translation>
+    </message>
+    <message>
+        <source>Error parsing end element tag</source>
+        <translation>结束标记有误</translation>
+    </message>
+    <message>
+        <source>Error parsing start element tag</source>
+        <translation>开始标记有误</translation>
     </message>
     <message>
         <source>File name too long</source>
@@ -298,6 +590,10 @@
         <translation>磁盘读写出错</translation>
     </message>
     <message>
+        <source>Internal error occurred</source>
+        <translation>发生内部错误</translation>
+    </message>
+    <message>
         <source>Invalid argument</source>
         <translation>参数无效</translation>
     </message>
@@ -308,6 +604,10 @@
     <message>
         <source>Is a directory</source>
         <translation>这是一个文件夹</translation>
+    </message>
+    <message>
+        <source>No document element found</source>
+        <translation>找不到文档元素</translation>
     </message>
     <message>
         <source>No space left on device</source>
@@ -342,6 +642,10 @@
         <translation>网络文件已失效</translation>
     </message>
     <message>
+        <source>Start-end tags mismatch</source>
+        <translation>开始标记与结束标记不匹配</translation>
+    </message>
+    <message>
         <source>Text file busy</source>
         <translation>文件正被占用</translation>
     </message>
@@ -362,8 +666,200 @@
         <translation>未知错误</translation>
     </message>
     <message>
+        <source>a DIFAT sector</source>
+        <translation>一个扩展分配表扇区</translation>
+    </message>
+    <message>
+        <source>a FAT sector</source>
+        <translation>一个分配表扇区</translation>
+    </message>
+    <message>
+        <source>a bad cell reference</source>
+        <translation>单元格引用错误</translation>
+    </message>
+    <message>
+        <source>a cell format is cut short</source>
+        <translation>有一个单元格格式不完整</translation>
+    </message>
+    <message>
+        <source>a cell lies beyond column IV</source>
+        <translation>有单元格超出了第 IV 列</translation>
+    </message>
+    <message>
+        <source>a cell outside a row</source>
+        <translation>有单元格不在任何行中</translation>
+    </message>
+    <message>
+        <source>a cell record is cut short</source>
+        <translation>有一条单元格记录不完整</translation>
+    </message>
+    <message>
+        <source>a formula record is cut short</source>
+        <translation>有一条公式记录不完整</translation>
+    </message>
+    <message>
+        <source>a malformed cell</source>
+        <translation>单元格格式错误</translation>
+    </message>
+    <message>
+        <source>a malformed row</source>
+        <translation>行格式错误</translation>
+    </message>
+    <message>
+        <source>a row inside a row</source>
+        <translation>行中嵌套了行</translation>
+    </message>
+    <message>
+        <source>a row record is cut short</source>
+        <translation>有一条行记录不完整</translation>
+    </message>
+    <message>
+        <source>a sheet does not start with a BOF record</source>
+        <translation>有一个工作表的开头不正确</translation>
+    </message>
+    <message>
+        <source>a sheet entry is cut short</source>
+        <translation>有一个工作表条目不完整</translation>
+    </message>
+    <message>
+        <source>a sheet has no end</source>
+        <translation>有一个工作表没有结尾</translation>
+    </message>
+    <message>
+        <source>an unclosed row</source>
+        <translation>有一行没有结束</translation>
+    </message>
+    <message>
+        <source>cells out of order</source>
+        <translation>单元格顺序错乱</translation>
+    </message>
+    <message>
+        <source>its DIFAT loops</source>
+        <translation>扩展分配表形成了循环</translation>
+    </message>
+    <message>
+        <source>its DIFAT runs past the end of the file</source>
+        <translation>扩展分配表超出了文件末尾</translation>
+    </message>
+    <message>
+        <source>its FAT runs past the end of the file</source>
+        <translation>分配表超出了文件末尾</translation>
+    </message>
+    <message>
+        <source>its compound file directory loops</source>
+        <translation>文件目录形成了循环</translation>
+    </message>
+    <message>
+        <source>its compound file directory refers to an entry out of range</source>
+        <translation>文件目录引用了不存在的条目</translation>
+    </message>
+    <message>
+        <source>its compound file directory refers to an unused entry</source>
+        <translation>文件目录引用了未使用的条目</translation>
+    </message>
+    <message>
+        <source>its compound file has no FAT</source>
+        <translation>文件没有分配表</translation>
+    </message>
+    <message>
+        <source>its compound file has no directory</source>
+        <translation>文件没有目录</translation>
+    </message>
+    <message>
+        <source>its compound file has no root entry</source>
+        <translation>文件没有根条目</translation>
+    </message>
+    <message>
+        <source>its compound file header has an unknown mini sector size</source>
+        <translation>文件头中的小扇区大小未知</translation>
+    </message>
+    <message>
+        <source>its compound file header has an unknown version or sector size</source>
+        <translation>文件头中的版本或扇区大小未知</translation>
+    </message>
+    <message>
+        <source>its compound file header is missing or truncated</source>
+        <translation>文件头缺失或不完整</translation>
+    </message>
+    <message>
+        <source>its compound file is truncated</source>
+        <translation>文件被截断</translation>
+    </message>
+    <message>
+        <source>its mini stream is longer than its chain</source>
+        <translation>小数据流长于其扇区链</translation>
+    </message>
+    <message>
+        <source>its workbook globals have no end</source>
+        <translation>工作簿全局数据没有结尾</translation>
+    </message>
+    <message>
+        <source>its workbook stream does not start with a BOF record</source>
+        <translation>工作簿数据的开头不正确</translation>
+    </message>
+    <message>
+        <source>its workbook stream does not start with the workbook globals</source>
+        <translation>工作簿数据不是以工作簿全局数据开头</translation>
+    </message>
+    <message>
+        <source>no sheetData</source>
+        <translation>缺少单元格数据</translation>
+    </message>
+    <message>
+        <source>no worksheet element</source>
+        <translation>缺少工作表元素</translation>
+    </message>
+    <message>
+        <source>rows out of order</source>
+        <translation>行顺序错乱</translation>
+    </message>
+    <message>
+        <source>sheet &quot;%1&quot; lies past the end of the workbook stream</source>
+        <translation>工作表“%1”超出了工作簿数据的末尾</translation>
+    </message>
+    <message>
+        <source>stream &quot;%1&quot;</source>
+        <translation>数据流“%1”</translation>
+    </message>
+    <message>
         <source>system error %1</source>
         <translation>系统错误 %1</translation>
+    </message>
+    <message>
+        <source>the chain of %1 crosses another</source>
+        <translation>%1的扇区链与其他链交叉</translation>
+    </message>
+    <message>
+        <source>the chain of %1 loops</source>
+        <translation>%1的扇区链形成了循环</translation>
+    </message>
+    <message>
+        <source>the chain of %1 runs past the end of the file</source>
+        <translation>%1的扇区链超出了文件末尾</translation>
+    </message>
+    <message>
+        <source>the directory</source>
+        <translation>目录</translation>
+    </message>
+    <message>
+        <source>the mini FAT</source>
+        <translation>小分配表</translation>
+    </message>
+    <message>
+        <source>the mini stream</source>
+        <translation>小数据流</translation>
+    </message>
+    <message>
+        <source>the workbook lists no sheets</source>
+        <translation>工作簿中没有列出任何工作表</translation>
+    </message>
+    <message>
+        <source>unexpected end</source>
+        <translation>意外结束</translation>
+    </message>
+    <message>
+        <source>unterminated tag</source>
+        <translation>标记没有结束</translation>
     </message>
 </context>
 </TS>

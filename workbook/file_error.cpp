@@ -44,7 +44,7 @@ QString systemReason(int code)
     }
 }
 
-QString fileReason(const QFileDevice &file)
+QString fileReason(const QIODevice &file)
 {
     // QFile keeps the system's sentence, not its code; the sentence names the code, because Qt
     // built it from that code. (errno itself may have moved on since.)

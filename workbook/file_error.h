@@ -49,24 +49,8 @@ template <typename... Args>
 // "No space left on device", … and their translations. Never the system's own sentence, which
 // would stay English whatever the user reads.
 QString systemReason(int code);
-// The reason a QFile/QSaveFile operation failed, from its error.
-QString fileReason(const QFileDevice &file);
-
-// "<file> <reason>." — the untranslated form; being replaced by fileSentence.
-inline QString fileMessage(const QString &path, const QString &reason)
-{
-    return QStringLiteral("%1 %2.").arg(QDir::toNativeSeparators(path), reason);
-}
-
-[[noreturn]] inline void throwFileError(const QString &path, const QString &reason)
-{
-    throw Error(fileMessage(path, reason));
-}
-
-[[noreturn]] inline void throwWriteRefused(const QString &path, const QString &reason)
-{
-    throw WriteRefused(fileMessage(path, reason));
-}
+// The reason an operation on a QFile or QSaveFile failed, from its error.
+QString fileReason(const QIODevice &file);
 
 // A whole open file read straight into a string (no intermediate copy of a big workbook).
 inline std::string readWholeFile(QFile &file, const QString &path)

@@ -16,14 +16,14 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path)
 {
     const QFileInfo fi(path);
     if (!fi.exists())
-        throwFileError(path, QStringLiteral("does not exist"));
+        throwFileFailure(path, Message::tr("%1 does not exist."));
     if (fi.isDir())
-        throwFileError(path, QStringLiteral("is a folder, not a workbook"));
+        throwFileFailure(path, Message::tr("%1 is a folder, not a workbook."));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throwFileError(path, QStringLiteral("cannot be read: %1").arg(file.errorString()));
+        throwFileFailure(path, Message::tr("%1 cannot be read: %2."), fileReason(file));
     if (file.size() > qint64(4) << 30)
-        throwFileError(path, QStringLiteral("is too large to open (over 4 GiB)"));
+        throwFileFailure(path, Message::tr("%1 is too large to open (over 4 GiB)."));
     const QByteArray head = file.peek(8);
     if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06")) {
         return std::make_unique<ooxml::OoxmlWorkbook>(path, readWholeFile(file, path));
@@ -32,14 +32,14 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path)
         // A compound file: an .xls workbook, or an encrypted .xlsx.
         auto container = std::make_unique<cfb::CompoundFile>(readWholeFile(file, path), path);
         if (container->hasStream(QStringLiteral("EncryptionInfo")) || container->hasStream(QStringLiteral("EncryptedPackage")))
-            throwFileError(path, QStringLiteral("is password-protected"));
+            throwFileFailure(path, Message::tr("%1 is password-protected."));
         if (container->hasStream(QStringLiteral("Workbook")))
             return std::make_unique<biff::BiffWorkbook>(path, std::move(container));
         if (container->hasStream(QStringLiteral("Book")))
-            throwFileError(path, QStringLiteral("is an .xls workbook from Excel 95 or older (BIFF5), which is not supported"));
-        throwFileError(path, QStringLiteral("is not an Excel workbook"));
+            throwFileFailure(path, Message::tr("%1 is an .xls workbook from Excel 95 or older (BIFF5), which is not supported."));
+        throwFileFailure(path, Message::tr("%1 is not an Excel workbook."));
     }
-    throwFileError(path, QStringLiteral("is not an Excel workbook"));
+    throwFileFailure(path, Message::tr("%1 is not an Excel workbook."));
 }
 
 } // namespace wb

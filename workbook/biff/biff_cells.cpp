@@ -62,8 +62,7 @@ void BiffWorkbook::leaveSharedGroup(int sheet, const CellEntry &cell)
 void BiffWorkbook::setCellFormula(int sheet, int row, int column, const QString &formula)
 {
     if (formula.startsWith(QLatin1Char('=')))
-        throwWriteRefused(path(), QStringLiteral("refuses the formula for %1: formulas cannot be written into .xls workbooks")
-                                      .arg(refText(sheet, row, column)));
+        throwRefusal(path(), Message::tr("%1 refuses the formula for %2: formulas cannot be written into .xls workbooks."), refText(sheet, row, column));
     setCellText(sheet, row, column, formula);
 }
 
@@ -71,19 +70,16 @@ void BiffWorkbook::setCellText(int sheet, int row, int column, const QString &te
 {
     ensureOpen();
     if (row < 1 || column < 1)
-        throw Error(fileMessage(path(), QStringLiteral("has no cell at row %1, column %2").arg(row).arg(column)));
+        throw Error(fileSentence(path(), Message::tr("%1 has no cell at row %2, column %3."), row, column));
     if (row > kMaxRows || column > kMaxColumns)
-        throwWriteRefused(path(), QStringLiteral("refuses the write to %1: an .xls sheet ends at row 65536 and column IV")
-                                      .arg(refText(sheet, row, column)));
+        throwRefusal(path(), Message::tr("%1 refuses the write to %2: an .xls sheet ends at row 65536 and column IV."), refText(sheet, row, column));
     const SheetIndex *ix = index(sheet);
     if (!ix)
-        throwWriteRefused(path(), QStringLiteral("cannot take a value on sheet \"%1\": it is a chart sheet")
-                                      .arg(sheetAt(sheet).entry.name));
+        throwRefusal(path(), Message::tr("%1 cannot take a value on sheet \"%2\": it is a chart sheet."), sheetAt(sheet).entry.name);
     const int r0 = row - 1, c0 = column - 1;
     for (const FormulaRange &a : ix->arrays)
         if (!a.isSingleCell() && a.contains(r0, c0))
-            throwWriteRefused(path(), QStringLiteral("refuses the write to %1: the cell is part of an array formula")
-                                          .arg(refText(sheet, row, column)));
+            throwRefusal(path(), Message::tr("%1 refuses the write to %2: the cell is part of an array formula."), refText(sheet, row, column));
 
     Sheet &s = m_sheets[std::size_t(sheet)];
     const ValueContext ctx = context();
@@ -93,8 +89,7 @@ void BiffWorkbook::setCellText(int sheet, int row, int column, const QString &te
     const bool exists = written != s.edits.cells.end() || stored;
     const uint16_t xf = written != s.edits.cells.end() ? written->second.xf : stored ? stored->xf : inheritedXf(*ix, r0, c0);
     if (ix->protectedSheet && m_globals.isLocked(xf))
-        throwWriteRefused(path(), QStringLiteral("refuses the write to %1: the sheet is protected and the cell locked")
-                                      .arg(refText(sheet, row, column)));
+        throwRefusal(path(), Message::tr("%1 refuses the write to %2: the sheet is protected and the cell locked."), refText(sheet, row, column));
     const bool formula = stored && stored->kind == CellKind::Formula;
     if (!formula && (written != s.edits.cells.end() ? biff::cellText(ctx, written->second)
                                                       : stored ? biff::cellText(ctx, *stored) : QString()) == text)

@@ -20,7 +20,7 @@ void BiffWorkbook::load(std::unique_ptr<cfb::CompoundFile> file)
 {
     m_file = std::move(file);
     if (!m_file->hasStream(kWorkbookStream))
-        throwFileError(path(), QStringLiteral("is not an Excel workbook"));
+        throwFileFailure(path(), Message::tr("%1 is not an Excel workbook."));
     m_stream = m_file->stream(kWorkbookStream);
     m_globals = readGlobals(m_stream, path());
     m_strings.reset();
@@ -28,10 +28,10 @@ void BiffWorkbook::load(std::unique_ptr<cfb::CompoundFile> file)
     const uint32_t globalsEnd = m_globals.eof + 4;
     for (const SheetEntry &e : m_globals.sheets) {
         if (e.bof < globalsEnd)
-            throwFileError(path(), QStringLiteral("is damaged: sheet \"%1\" lies inside the workbook globals").arg(e.name));
+            throwFileFailure(path(), Message::tr("%1 is damaged: sheet \"%2\" lies inside the workbook globals."), e.name);
         for (const Sheet &s : m_sheets)
             if (s.entry.bof == e.bof)
-                throwFileError(path(), QStringLiteral("is damaged: two sheets share one place in the workbook stream"));
+                throwFileFailure(path(), Message::tr("%1 is damaged: two sheets share one place in the workbook stream."));
         Sheet s;
         s.entry = e;
         m_sheets.push_back(std::move(s));
@@ -48,7 +48,7 @@ void BiffWorkbook::ensureOpen()
 const BiffWorkbook::Sheet &BiffWorkbook::sheetAt(int sheet) const
 {
     if (sheet < 0 || sheet >= int(m_sheets.size()))
-        throw Error(fileMessage(path(), QStringLiteral("has no sheet number %1").arg(sheet + 1)));
+        throw Error(fileSentence(path(), Message::tr("%1 has no sheet number %2."), sheet + 1));
     return m_sheets[std::size_t(sheet)];
 }
 
@@ -200,7 +200,7 @@ void BiffWorkbook::writeTo(const QString &target)
     const std::string file = m_file->withStream(kWorkbookStream, stream);
     platform::writeAtomically(target, target, [&](QIODevice &out) {
         if (out.write(file.data(), qint64(file.size())) != qint64(file.size()))
-            throwFileError(target, QStringLiteral("cannot be written: %1").arg(out.errorString()));
+            throwFileFailure(target, Message::tr("%1 cannot be written: %2."), fileReason(out));
     });
 }
 

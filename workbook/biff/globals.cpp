@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void damaged(const QString &path, const QString &what)
 {
-    throwFileError(path, QStringLiteral("is damaged: %1").arg(what));
+    throwFileFailure(path, Message::tr("%1 is damaged: %2."), what);
 }
 
 } // namespace
@@ -32,26 +32,26 @@ Globals readGlobals(std::string_view stream, const QString &path)
     RecordReader reader(stream, 0, path);
     Record r;
     if (!reader.next(r) || r.type != rt::BOF || r.size < 4)
-        damaged(path, QStringLiteral("its workbook stream does not start with a BOF record"));
+        damaged(path, Message::tr("its workbook stream does not start with a BOF record"));
     if (le16(r.data) != 0x0600)
-        throwFileError(path, QStringLiteral("is an .xls workbook from Excel 95 or older (BIFF5), which is not supported"));
+        throwFileFailure(path, Message::tr("%1 is an .xls workbook from Excel 95 or older (BIFF5), which is not supported."));
     if (le16(r.data + 2) != 0x0005)
-        damaged(path, QStringLiteral("its workbook stream does not start with the workbook globals"));
+        damaged(path, Message::tr("its workbook stream does not start with the workbook globals"));
 
     std::map<int, QString> formats;
     std::vector<uint16_t> xfFormats;
     bool window = false;
     while (true) {
         if (!reader.next(r))
-            damaged(path, QStringLiteral("its workbook globals have no end"));
+            damaged(path, Message::tr("its workbook globals have no end"));
         switch (r.type) {
         case rt::FilePass:
-            throwFileError(path, QStringLiteral("is password-protected"));
+            throwFileFailure(path, Message::tr("%1 is password-protected."));
         case rt::BOF:
-            damaged(path, QStringLiteral("its workbook globals have no end"));
+            damaged(path, Message::tr("its workbook globals have no end"));
         case rt::BoundSheet8: {
             if (r.size < 8)
-                damaged(path, QStringLiteral("a sheet entry is cut short"));
+                damaged(path, Message::tr("a sheet entry is cut short"));
             SheetEntry s;
             s.recordAt = r.offset;
             s.bof = le32(r.data);
@@ -62,7 +62,7 @@ Globals readGlobals(std::string_view stream, const QString &path)
             std::size_t pos = 6;
             s.name = readUnicodeString(r.data, r.size, pos, true, path);
             if (s.bof >= stream.size())
-                damaged(path, QStringLiteral("sheet \"%1\" lies past the end of the workbook stream").arg(s.name));
+                damaged(path, Message::tr("sheet \"%1\" lies past the end of the workbook stream").arg(s.name));
             g.sheets.push_back(std::move(s));
             break;
         }
@@ -84,7 +84,7 @@ Globals readGlobals(std::string_view stream, const QString &path)
             break;
         case rt::XF:
             if (r.size < 6)
-                damaged(path, QStringLiteral("a cell format is cut short"));
+                damaged(path, Message::tr("a cell format is cut short"));
             xfFormats.push_back(le16(r.data + 2));
             g.xfLocked.push_back(le16(r.data + 4) & 1);
             break;
@@ -112,7 +112,7 @@ Globals readGlobals(std::string_view stream, const QString &path)
         }
     }
     if (g.sheets.empty())
-        damaged(path, QStringLiteral("the workbook lists no sheets"));
+        damaged(path, Message::tr("the workbook lists no sheets"));
     if (g.activeSheet < 0 || g.activeSheet >= int(g.sheets.size()))
         g.activeSheet = 0;
     g.xfKinds.reserve(xfFormats.size());

@@ -9,12 +9,12 @@ bool RecordReader::peek(Record &r) const
     if (m_pos >= m_stream.size())
         return false;
     if (m_stream.size() - m_pos < 4)
-        throwFileError(m_path, QStringLiteral("is damaged: a record of its workbook stream is cut short"));
+        throwFileFailure(m_path, Message::tr("%1 is damaged: a record of its workbook stream is cut short."));
     r.offset = uint32_t(m_pos);
     r.type = le16(m_stream.data() + m_pos);
     r.size = le16(m_stream.data() + m_pos + 2);
     if (m_stream.size() - m_pos - 4 < r.size)
-        throwFileError(m_path, QStringLiteral("is damaged: a record of its workbook stream runs past the stream's end"));
+        throwFileFailure(m_path, Message::tr("%1 is damaged: a record of its workbook stream runs past the stream's end."));
     r.data = m_stream.data() + m_pos + 4;
     return true;
 }
@@ -40,7 +40,7 @@ ContinuedReader::ContinuedReader(std::string_view stream, const Record &first, c
 
 void ContinuedReader::damaged() const
 {
-    throwFileError(m_path, QStringLiteral("is damaged: a record of its workbook stream is shorter than its content"));
+    throwFileFailure(m_path, Message::tr("%1 is damaged: a record of its workbook stream is shorter than its content."));
 }
 
 void ContinuedReader::ensure()
@@ -132,7 +132,7 @@ void ContinuedReader::chars(std::size_t cch, bool wide, std::u16string &out)
 
 QString readUnicodeString(const char *data, std::size_t size, std::size_t &pos, bool shortForm, const QString &path)
 {
-    const auto cut = [&] { throwFileError(path, QStringLiteral("is damaged: a text in its workbook stream is cut short")); };
+    const auto cut = [&] { throwFileFailure(path, Message::tr("%1 is damaged: a text in its workbook stream is cut short.")); };
     const std::size_t head = shortForm ? 2 : 3;
     if (size < pos + head)
         cut();

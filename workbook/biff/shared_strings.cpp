@@ -43,7 +43,7 @@ void SharedStrings::load(std::string_view stream, uint32_t sst, const QString &p
     m_loaded = unique;
     // New texts are appended after the last entry: nothing may follow it.
     if (!in.atEnd())
-        throwFileError(path, QStringLiteral("is damaged: its shared string table holds more than its entries"));
+        throwFileFailure(path, Message::tr("%1 is damaged: its shared string table holds more than its entries."));
     m_lastHeader = in.recordOffset();
 }
 

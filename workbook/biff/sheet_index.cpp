@@ -28,11 +28,11 @@ bool isFormulaFollower(uint16_t t)
 
 SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, const QString &path)
 {
-    const auto damaged = [&](const QString &what) { throwFileError(path, QStringLiteral("is damaged: %1").arg(what)); };
+    const auto damaged = [&](const QString &what) { throwFileFailure(path, Message::tr("%1 is damaged: %2."), what); };
     RecordReader reader(stream, bof, path);
     Record r;
     if (!reader.next(r) || r.type != rt::BOF || r.size < 4 || le16(r.data) != 0x0600)
-        damaged(QStringLiteral("a sheet does not start with a BOF record"));
+        damaged(Message::tr("a sheet does not start with a BOF record"));
     substreamType = le16(r.data + 2);
     // Cell records take at least 10 bytes: reserving for the bytes up to the next sheet spares
     // the copies of a growing vector on big sheets.
@@ -47,7 +47,7 @@ SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, con
     };
     const auto add = [&](uint16_t row, uint16_t col, CellKind kind, uint32_t offset, uint16_t sub, uint16_t xf) {
         if (col > 255)
-            damaged(QStringLiteral("a cell lies beyond column IV"));
+            damaged(Message::tr("a cell lies beyond column IV"));
         const CellEntry c{row, uint8_t(col), kind, offset, sub, xf};
         if (!cells.empty()) {
             const CellEntry &b = cells.back();
@@ -57,7 +57,7 @@ SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, con
     };
     while (depth > 0) {
         if (!reader.next(r))
-            damaged(QStringLiteral("a sheet has no end"));
+            damaged(Message::tr("a sheet has no end"));
         if (r.type == rt::BOF) {
             ++depth;
             continue;
@@ -71,7 +71,7 @@ SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, con
         const char *d = r.data;
         const auto need = [&](std::size_t n) {
             if (r.size < n)
-                damaged(QStringLiteral("a cell record is cut short"));
+                damaged(Message::tr("a cell record is cut short"));
         };
         if (isCellRecord(r.type)) {
             tableRecord(r);
@@ -81,7 +81,7 @@ SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, con
             switch (r.type) {
             case rt::MulRk: {
                 if (r.size < 12 || (r.size - 6) % 6 != 0)
-                    damaged(QStringLiteral("a cell record is cut short"));
+                    damaged(Message::tr("a cell record is cut short"));
                 const uint16_t n = uint16_t((r.size - 6) / 6);
                 for (uint16_t k = 0; k < n; ++k)
                     add(row, uint16_t(col + k), CellKind::MulRk, r.offset, k, le16(d + 4 + 6 * k));
@@ -89,7 +89,7 @@ SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, con
             }
             case rt::MulBlank: {
                 if (r.size < 8 || (r.size - 6) % 2 != 0)
-                    damaged(QStringLiteral("a cell record is cut short"));
+                    damaged(Message::tr("a cell record is cut short"));
                 const uint16_t n = uint16_t((r.size - 6) / 2);
                 for (uint16_t k = 0; k < n; ++k)
                     add(row, uint16_t(col + k), CellKind::MulBlank, r.offset, k, le16(d + 4 + 2 * k));
@@ -117,7 +117,7 @@ SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, con
             inFormula = false;
             if (r.type == rt::Row) {
                 if (r.size < 16)
-                    damaged(QStringLiteral("a row record is cut short"));
+                    damaged(Message::tr("a row record is cut short"));
                 if (!rows.empty() && rows.back().row >= le16(d))
                     sorted = false;
                 rows.push_back({le16(d), r.offset});
@@ -128,7 +128,7 @@ SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, con
             tableRecord(r);
             if (r.type == rt::ShrFmla || r.type == rt::Array || r.type == rt::Table) {
                 if (r.size < 8) // the range, then flags or the shared formula's use count
-                    damaged(QStringLiteral("a formula record is cut short"));
+                    damaged(Message::tr("a formula record is cut short"));
                 const CellEntry &f = cells.back();
                 const FormulaRange range{le16(d), le16(d + 2), uint8_t(d[4]), uint8_t(d[5]), f.row, f.col, r.offset};
                 (r.type == rt::ShrFmla ? shared : arrays).push_back(range);

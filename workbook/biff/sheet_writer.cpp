@@ -241,7 +241,7 @@ void Writer::run()
         else if (m_ix.window2)
             tableBegin = m_ix.window2;
         else
-            throwFileError(m_path, QStringLiteral("cannot be saved: a sheet has no place for its cells"));
+            throwFileFailure(m_path, Message::tr("%1 cannot be saved: a sheet has no place for its cells."));
         tableEnd = tableBegin;
     }
     scanTable(tableBegin, tableEnd);
@@ -440,7 +440,7 @@ void shiftSheetOffsets(std::string &out, std::size_t bof, int64_t delta, const Q
     while (reader.next(r)) {
         if (r.type == rt::Index) {
             if (r.size < 16 || (r.size - 16) % 4 != 0)
-                throwFileError(path, QStringLiteral("is damaged: a sheet's index record is cut short"));
+                throwFileFailure(path, Message::tr("%1 is damaged: a sheet's index record is cut short."));
             char *d = out.data() + r.offset + 4;
             if (le32(d + 12) != 0)
                 zip::set32(d + 12, uint32_t(int64_t(le32(d + 12)) + delta));

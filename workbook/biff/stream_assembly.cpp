@@ -59,7 +59,7 @@ std::string BiffWorkbook::assemble()
         for (const Chunk &c : chunks)
             if (old >= c.oldBegin && old < c.oldEnd)
                 return c.newBegin + (old - c.oldBegin);
-        throwFileError(path(), QStringLiteral("is damaged: a sheet entry lies outside the workbook globals"));
+        throwFileFailure(path(), Message::tr("%1 is damaged: a sheet entry lies outside the workbook globals."));
     };
 
     for (std::size_t k = 0; k < order.size(); ++k) {
@@ -69,7 +69,7 @@ std::string BiffWorkbook::assemble()
         const std::size_t newBof = out.size();
         if (sheet.index && !sheet.edits.empty()) {
             if (sheet.index->end > end)
-                throwFileError(path(), QStringLiteral("is damaged: sheet \"%1\" runs into the next one").arg(sheet.entry.name));
+                throwFileFailure(path(), Message::tr("%1 is damaged: sheet \"%2\" runs into the next one."), sheet.entry.name);
             rewriteSheet(s, *sheet.index, begin, sheet.edits, out, path());
             out.append(s.substr(sheet.index->end, end - sheet.index->end));
         } else {
@@ -77,7 +77,7 @@ std::string BiffWorkbook::assemble()
             shiftSheetOffsets(out, newBof, int64_t(newBof) - int64_t(begin), path());
         }
         if (out.size() > UINT32_MAX)
-            throwFileError(path(), QStringLiteral("cannot be saved: its workbook stream would pass 4 GiB"));
+            throwFileFailure(path(), Message::tr("%1 cannot be saved: its workbook stream would pass 4 GiB."));
         zip::set32(out.data() + newPosition(sheet.entry.recordAt) + 4, uint32_t(newBof));
     }
     return out;

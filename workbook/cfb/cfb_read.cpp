@@ -30,11 +30,11 @@ public:
         std::vector<uint32_t> chain;
         for (uint32_t id = start; id != kEndOfChain; id = m_table[id]) {
             if (id >= m_limit)
-                damaged(QStringLiteral("the chain of %1 runs past the end of the file").arg(what));
+                damaged(Message::tr("the chain of %1 runs past the end of the file").arg(what));
             if (m_owner[id] == tag)
-                damaged(QStringLiteral("the chain of %1 loops").arg(what));
+                damaged(Message::tr("the chain of %1 loops").arg(what));
             if (m_owner[id] != 0)
-                damaged(QStringLiteral("the chain of %1 crosses another").arg(what));
+                damaged(Message::tr("the chain of %1 crosses another").arg(what));
             m_owner[id] = tag;
             chain.push_back(id);
         }
@@ -44,14 +44,14 @@ public:
     void claim(uint32_t id, const QString &what)
     {
         if (id >= m_owner.size())
-            damaged(QStringLiteral("%1 lies past the end of the file").arg(what));
+            damaged(Message::tr("%1 lies past the end of the file").arg(what));
         if (m_owner[id] != 0)
-            damaged(QStringLiteral("%1 overlaps another structure").arg(what));
+            damaged(Message::tr("%1 overlaps another structure").arg(what));
         m_owner[id] = ++m_tags;
     }
     [[noreturn]] void damaged(const QString &reason) const
     {
-        throwFileError(m_path, QStringLiteral("is damaged: %1").arg(reason));
+        throwFileFailure(m_path, Message::tr("%1 is damaged: %2."), reason);
     }
 
 private:
@@ -107,9 +107,9 @@ void readFatSectors(Container &c, const std::function<void(const QString &)> &da
     uint32_t remaining = le32(h + hdr::difatSectorCount);
     for (uint32_t id = le32(h + hdr::firstDifatSector); remaining > 0 && id != kEndOfChain && id != kFree; --remaining) {
         if (id >= seen.size())
-            damaged(QStringLiteral("its DIFAT runs past the end of the file"));
+            damaged(Message::tr("its DIFAT runs past the end of the file"));
         if (seen[id])
-            damaged(QStringLiteral("its DIFAT loops"));
+            damaged(Message::tr("its DIFAT loops"));
         seen[id] = true;
         c.difatSectors.push_back(id);
         const char *s = c.bytes.data() + c.sectorOffset(id);
@@ -121,10 +121,10 @@ void readFatSectors(Container &c, const std::function<void(const QString &)> &da
     if (declared < c.fatSectors.size())
         c.fatSectors.resize(declared);
     if (c.fatSectors.empty())
-        damaged(QStringLiteral("its compound file has no FAT"));
+        damaged(Message::tr("its compound file has no FAT"));
     for (uint32_t id : c.fatSectors)
         if (id >= c.sectorCount())
-            damaged(QStringLiteral("its FAT runs past the end of the file"));
+            damaged(Message::tr("its FAT runs past the end of the file"));
 }
 
 } // namespace
@@ -132,21 +132,21 @@ void readFatSectors(Container &c, const std::function<void(const QString &)> &da
 Container readContainer(std::string bytes, const QString &path)
 {
     auto damaged = [&](const QString &reason) {
-        throwFileError(path, QStringLiteral("is damaged: %1").arg(reason));
+        throwFileFailure(path, Message::tr("%1 is damaged: %2."), reason);
     };
     if (bytes.size() < 512 || std::string_view(bytes).substr(0, 8) != std::string_view(kSignature, 8))
-        damaged(QStringLiteral("its compound file header is missing or truncated"));
+        damaged(Message::tr("its compound file header is missing or truncated"));
     Container c;
     const char *h = bytes.data();
     c.shift = le16(h + hdr::sectorShift);
     c.version = le16(h + hdr::majorVersion);
     if (!((c.version == 3 && c.shift == 9) || (c.version == 4 && c.shift == 12)))
-        damaged(QStringLiteral("its compound file header has an unknown version or sector size"));
+        damaged(Message::tr("its compound file header has an unknown version or sector size"));
     if (le16(h + hdr::miniSectorShift) != 6)
-        damaged(QStringLiteral("its compound file header has an unknown mini sector size"));
+        damaged(Message::tr("its compound file header has an unknown mini sector size"));
     c.miniCutoff = le32(h + hdr::miniCutoff);
     if (bytes.size() < c.headerSize() + c.sectorSize())
-        damaged(QStringLiteral("its compound file is truncated"));
+        damaged(Message::tr("its compound file is truncated"));
     // Some writers leave the last sector short; reading it as zero-padded is harmless.
     const std::size_t tail = (bytes.size() - c.headerSize()) % c.sectorSize();
     if (tail != 0)
@@ -158,14 +158,15 @@ Container readContainer(std::string bytes, const QString &path)
     c.fat = readTable(c, c.fatSectors);
     // Every chain below is claimed through this walker; the FAT and DIFAT sectors first.
     ChainWalker fatChains(c.fat, c.sectorCount(), path);
+    const QString fatSector = Message::tr("a FAT sector"), difatSector = Message::tr("a DIFAT sector");
     for (uint32_t id : c.fatSectors)
-        fatChains.claim(id, QStringLiteral("a FAT sector"));
+        fatChains.claim(id, fatSector);
     for (uint32_t id : c.difatSectors)
-        fatChains.claim(id, QStringLiteral("a DIFAT sector"));
+        fatChains.claim(id, difatSector);
 
-    c.dirChain = fatChains.walk(le32(h + hdr::firstDirSector), QStringLiteral("the directory"));
+    c.dirChain = fatChains.walk(le32(h + hdr::firstDirSector), Message::tr("the directory"));
     if (c.dirChain.empty())
-        damaged(QStringLiteral("its compound file has no directory"));
+        damaged(Message::tr("its compound file has no directory"));
     const std::size_t perSector = c.sectorSize() / kEntrySize;
     c.entries.reserve(c.dirChain.size() * perSector);
     for (uint32_t s : c.dirChain)
@@ -173,17 +174,17 @@ Container readContainer(std::string bytes, const QString &path)
             c.entries.push_back(readEntry(c.bytes.data() + c.sectorOffset(s) + i * kEntrySize, c.version));
     const DirEntry &root = c.entries[0];
     if (root.type != kRoot)
-        damaged(QStringLiteral("its compound file has no root entry"));
+        damaged(Message::tr("its compound file has no root entry"));
 
     // Without a mini stream, stale pointers to a mini FAT or mini stream (some writers leave 0
     // there) mean nothing.
     if (root.size > 0) {
-        c.miniFatChain = fatChains.walk(le32(h + hdr::firstMiniFatSector), QStringLiteral("the mini FAT"));
+        c.miniFatChain = fatChains.walk(le32(h + hdr::firstMiniFatSector), Message::tr("the mini FAT"));
         c.miniFat = readTable(c, c.miniFatChain);
-        c.miniStreamChain = fatChains.walk(root.start, QStringLiteral("the mini stream"));
+        c.miniStreamChain = fatChains.walk(root.start, Message::tr("the mini stream"));
     }
     if (root.size > uint64_t(c.miniStreamChain.size()) * c.sectorSize())
-        damaged(QStringLiteral("its mini stream is longer than its chain"));
+        damaged(Message::tr("its mini stream is longer than its chain"));
     const std::size_t miniSectors = std::size_t((root.size + kMiniSectorSize - 1) / kMiniSectorSize);
     ChainWalker miniChains(c.miniFat, miniSectors, path);
 
@@ -198,13 +199,13 @@ Container readContainer(std::string bytes, const QString &path)
         if (v.index == kNoEntry)
             continue;
         if (v.index >= c.entries.size())
-            damaged(QStringLiteral("its compound file directory refers to an entry out of range"));
+            damaged(Message::tr("its compound file directory refers to an entry out of range"));
         if (seen[v.index])
-            damaged(QStringLiteral("its compound file directory loops"));
+            damaged(Message::tr("its compound file directory loops"));
         seen[v.index] = true;
         const DirEntry &e = c.entries[v.index];
         if (e.type != kStorage && e.type != kStream)
-            damaged(QStringLiteral("its compound file directory refers to an unused entry"));
+            damaged(Message::tr("its compound file directory refers to an unused entry"));
         if (v.atRoot)
             c.rootChildren.push_back(v.index);
         stack.push_back({e.left, v.atRoot});
@@ -213,16 +214,16 @@ Container readContainer(std::string bytes, const QString &path)
             stack.push_back({e.child, false});
             continue;
         }
-        const QString what = QStringLiteral("stream \"%1\"").arg(e.name);
+        const QString what = Message::tr("stream \"%1\"").arg(e.name);
         if (e.size == 0)
             continue;
         if (e.size > c.bytes.size())
-            damaged(QStringLiteral("%1 is larger than the file").arg(what));
+            damaged(Message::tr("%1 is larger than the file").arg(what));
         const bool mini = c.isMini(e.size);
         const std::size_t unit = mini ? kMiniSectorSize : c.sectorSize();
         const std::size_t chain = (mini ? miniChains : fatChains).walk(e.start, what).size();
         if (chain < (e.size + unit - 1) / unit)
-            damaged(QStringLiteral("%1 is longer than its chain").arg(what));
+            damaged(Message::tr("%1 is longer than its chain").arg(what));
     }
     std::sort(c.rootChildren.begin(), c.rootChildren.end());
     return c;

@@ -40,7 +40,7 @@ public:
         m_out.reserve(m_out.size() + content.size() + content.size() / 64 + 4 * m_c.sectorSize());
         const DirEntry &e = m_c.entries[index];
         if (m_c.version == 3 && content.size() > 0x80000000u)
-            throwFileError(m_path, QStringLiteral("cannot be written: a stream of a version 3 compound file is limited to 2 GiB"));
+            throwFileFailure(m_path, Message::tr("%1 cannot be written: a stream of a version 3 compound file is limited to 2 GiB."));
         const bool wasMini = e.size > 0 && m_c.isMini(e.size);
         const bool toMini = !content.empty() && m_c.isMini(content.size());
         std::vector<uint32_t> old = e.size == 0 ? std::vector<uint32_t>() : chain(wasMini ? m_miniFat : m_fat, e.start);
@@ -129,7 +129,7 @@ private:
             }
         }
         if (m_fat.size() + m_perSector > kMaxRegular)
-            throwFileError(m_path, QStringLiteral("cannot be written: the compound file would grow too large"));
+            throwFileFailure(m_path, Message::tr("%1 cannot be written: the compound file would grow too large."));
         const uint32_t fatSector = uint32_t(m_fat.size());
         m_fat.resize(m_fat.size() + m_perSector, kFree);
         m_fat[fatSector] = kFatSector;

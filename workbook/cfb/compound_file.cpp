@@ -32,7 +32,7 @@ std::string CompoundFile::stream(const QString &name) const
 {
     const uint32_t i = m_c->findRootChild(name, kStream);
     if (i == kNoEntry)
-        throwFileError(m_path, QStringLiteral("has no %1 stream").arg(name));
+        throwFileFailure(m_path, Message::tr("%1 has no %2 stream."), name);
     return m_c->streamContent(m_c->entries[i]);
 }
 
@@ -40,7 +40,7 @@ std::string CompoundFile::withStream(const QString &name, std::string_view conte
 {
     const uint32_t i = m_c->findRootChild(name, kStream);
     if (i == kNoEntry)
-        throwFileError(m_path, QStringLiteral("has no %1 stream").arg(name));
+        throwFileFailure(m_path, Message::tr("%1 has no %2 stream."), name);
     return rewriteStream(*m_c, i, content, m_path);
 }
 

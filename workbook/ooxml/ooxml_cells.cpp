@@ -95,10 +95,10 @@ void OoxmlWorkbook::forEachCell(int sheet, const CellRange &range,
 Worksheet &OoxmlWorkbook::writableWorksheet(int sheet, int row, int column)
 {
     if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
-        throw Error(fileMessage(path(), QStringLiteral("has no cell at row %1, column %2").arg(row).arg(column)));
+        throw Error(fileSentence(path(), Message::tr("%1 has no cell at row %2, column %3."), row, column));
     Worksheet *ws = worksheet(sheet);
     if (!ws)
-        throwWriteRefused(path(), QStringLiteral("cannot take a value on sheet \"%1\": it is a chart sheet").arg(info(sheet).name));
+        throwRefusal(path(), Message::tr("%1 cannot take a value on sheet \"%2\": it is a chart sheet."), info(sheet).name);
     return *ws;
 }
 
@@ -107,11 +107,9 @@ void OoxmlWorkbook::checkWritable(int sheet, int row, int column, const CellXml 
     const auto ref = [&] { return QString::fromLatin1(cellRef(row, column).c_str()); };
     for (const RefBox &box : arrayRanges(sheet))
         if (box.contains(row, column))
-            throwWriteRefused(path(), QStringLiteral("refuses the write to %1!%2: the cell is part of an array formula")
-                                          .arg(info(sheet).name, ref()));
+            throwRefusal(path(), Message::tr("%1 refuses the write to %2!%3: the cell is part of an array formula."), info(sheet).name, ref());
     if (m_sheets[std::size_t(sheet)].worksheet->index().protectedSheet && styles().isLocked(current.style))
-        throwWriteRefused(path(), QStringLiteral("refuses the write to %1!%2: the sheet is protected and the cell locked")
-                                      .arg(info(sheet).name, ref()));
+        throwRefusal(path(), Message::tr("%1 refuses the write to %2!%3: the sheet is protected and the cell locked."), info(sheet).name, ref());
 }
 
 std::string OoxmlWorkbook::cellStartTag(const CellXml &current, int row, int column, std::string_view type,
@@ -207,8 +205,7 @@ void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &inp
                 continue;
             }
             if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u >= 0xFFFE || text.at(i).isSurrogate())
-                throwWriteRefused(path(), QStringLiteral("cannot store the formula for %1: it holds a control character")
-                                              .arg(QString::fromLatin1(cellRef(row, column).c_str())));
+                throwRefusal(path(), Message::tr("%1 cannot store the formula for %2: it holds a control character."), QString::fromLatin1(cellRef(row, column).c_str()));
         }
         xml = element({}, "f", text::escapeXml(text.mid(1).toStdString()));
         m_fullCalcOnLoad = true;

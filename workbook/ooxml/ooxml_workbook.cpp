@@ -32,7 +32,7 @@ void OoxmlWorkbook::load()
         }
     }
     if (m_workbookPart.empty() || !m_package->has(m_workbookPart))
-        throwFileError(path(), QStringLiteral("is not an Excel workbook (the package has no workbook part)"));
+        throwFileFailure(path(), Message::tr("%1 is not an Excel workbook (the package has no workbook part)."));
     loadWorkbookPart();
 }
 
@@ -42,7 +42,7 @@ void OoxmlWorkbook::loadWorkbookPart()
     loadXml(doc, m_package->read(m_workbookPart), path(), m_workbookPart);
     const pugi::xml_node root = doc.document_element();
     if (!isNamed(root, "workbook"))
-        throwFileError(path(), QStringLiteral("is not an Excel workbook (its main part is no spreadsheet)"));
+        throwFileFailure(path(), Message::tr("%1 is not an Excel workbook (its main part is no spreadsheet)."));
 
     std::map<std::string, Relationship> rels;
     for (Relationship &rel : m_package->relationships(m_workbookPart)) {
@@ -71,7 +71,7 @@ void OoxmlWorkbook::loadWorkbookPart()
         info.state = state == "hidden" ? SheetState::Hidden : state == "veryHidden" ? SheetState::VeryHidden : SheetState::Visible;
         const auto rel = rels.find(attribute(s, "id").value());
         if (rel == rels.end())
-            throwFileError(path(), QStringLiteral("is damaged: sheet \"%1\" has no part").arg(info.name));
+            throwFileFailure(path(), Message::tr("%1 is damaged: sheet \"%2\" has no part."), info.name);
         info.part = rel->second.target;
         info.kind = rel->second.isOfType("worksheet") ? SheetKind::Worksheet
                   : rel->second.isOfType("chartsheet") ? SheetKind::Chartsheet
@@ -79,7 +79,7 @@ void OoxmlWorkbook::loadWorkbookPart()
         m_sheets.push_back(std::move(info));
     }
     if (m_sheets.empty())
-        throwFileError(path(), QStringLiteral("is damaged: the workbook lists no sheets"));
+        throwFileFailure(path(), Message::tr("%1 is damaged: the workbook lists no sheets."));
     const int active = attribute(child(child(root, "bookViews"), "workbookView"), "activeTab").as_int(0);
     m_activeSheet = active >= 0 && active < int(m_sheets.size()) ? active : 0;
 }
@@ -87,7 +87,7 @@ void OoxmlWorkbook::loadWorkbookPart()
 const OoxmlWorkbook::SheetInfo &OoxmlWorkbook::info(int sheet) const
 {
     if (sheet < 0 || sheet >= int(m_sheets.size()))
-        throw Error(fileMessage(path(), QStringLiteral("has no sheet number %1").arg(sheet + 1)));
+        throw Error(fileSentence(path(), Message::tr("%1 has no sheet number %2."), sheet + 1));
     return m_sheets[std::size_t(sheet)];
 }
 

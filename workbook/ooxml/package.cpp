@@ -81,7 +81,7 @@ std::string Package::read(const std::string &part) const
         if (const zip::Entry *e = m_zip->find(part))
             return m_zip->read(*e);
     }
-    throwFileError(m_path, QStringLiteral("is damaged: its part %1 is missing").arg(QString::fromStdString(part)));
+    throwFileFailure(m_path, Message::tr("%1 is damaged: its part %2 is missing."), QString::fromStdString(part));
 }
 
 void Package::write(const std::string &part, std::string bytes)

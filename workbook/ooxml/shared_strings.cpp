@@ -22,7 +22,7 @@ struct SstScanner
 
     [[noreturn]] void fail() const
     {
-        throwFileError(path, QStringLiteral("is damaged: its part %1 is not well-formed XML").arg(QString::fromStdString(part)));
+        throwFileFailure(path, Message::tr("%1 is damaged: its part %2 is not well-formed XML."), QString::fromStdString(part));
     }
     std::size_t tagEnd(std::size_t lt) const
     {
@@ -51,7 +51,7 @@ std::size_t hashOf(std::string_view s) { return std::hash<std::string_view>()(s)
 void SharedStrings::load(std::string bytes, const QString &path, const std::string &part)
 {
     if (hasDoctype(bytes))
-        throwFileError(path, QStringLiteral("is refused: its part %1 has a document type declaration").arg(QString::fromStdString(part)));
+        throwFileFailure(path, Message::tr("%1 is refused: its part %2 has a document type declaration."), QString::fromStdString(part));
     const SstScanner s{bytes, path, part};
     RootSpans root;
     if (!findRoot(bytes, root) || localName(tagName(std::string_view(bytes).substr(root.startBegin))) != "sst")

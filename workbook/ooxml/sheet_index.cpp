@@ -20,17 +20,17 @@ struct Scanner
     const QString &path;
     const std::string &part;
 
+    // what: a QT_TRANSLATE_NOOP("wb", …) text, translated only when it is thrown.
     [[noreturn]] void fail(const char *what) const
     {
-        throwFileError(path, QStringLiteral("is damaged: its part %1 is not a valid worksheet (%2)")
-                                 .arg(QString::fromStdString(part), QLatin1String(what)));
+        throwFileFailure(path, Message::tr("%1 is damaged: its part %2 is not a valid worksheet (%3)."), QString::fromStdString(part), Message::tr(what));
     }
 
     std::size_t find(std::string_view needle, std::size_t from) const
     {
         const std::size_t p = std::string_view(b, n).find(needle, from);
         if (p == std::string_view::npos)
-            fail("unexpected end");
+            fail(QT_TRANSLATE_NOOP("wb", "unexpected end"));
         return p;
     }
 
@@ -39,7 +39,7 @@ struct Scanner
     {
         const std::size_t gt = startTagEnd(std::string_view(b, n), lt);
         if (gt == std::string_view::npos)
-            fail("unterminated tag");
+            fail(QT_TRANSLATE_NOOP("wb", "unterminated tag"));
         return gt;
     }
 
@@ -63,13 +63,13 @@ std::size_t scanCellTag(const Scanner &s, std::size_t i, int &column, uint32_t &
         while (i < s.n && isSpace(s.b[i]))
             ++i;
         if (i >= s.n)
-            s.fail("unterminated tag");
+            s.fail(QT_TRANSLATE_NOOP("wb", "unterminated tag"));
         if (s.b[i] == '>')
             return i;
         if (s.b[i] == '/') {
             if (i + 1 < s.n && s.b[i + 1] == '>')
                 return i + 1;
-            s.fail("a malformed cell");
+            s.fail(QT_TRANSLATE_NOOP("wb", "a malformed cell"));
         }
         const std::size_t nameBegin = i;
         while (i < s.n && s.b[i] != '=' && !isSpace(s.b[i]))
@@ -78,15 +78,15 @@ std::size_t scanCellTag(const Scanner &s, std::size_t i, int &column, uint32_t &
         while (i < s.n && s.b[i] != '"' && s.b[i] != '\'')
             ++i;
         if (i >= s.n)
-            s.fail("a malformed cell");
+            s.fail(QT_TRANSLATE_NOOP("wb", "a malformed cell"));
         const char *close = static_cast<const char *>(std::memchr(s.b + i + 1, s.b[i], s.n - i - 1));
         if (!close)
-            s.fail("a malformed cell");
+            s.fail(QT_TRANSLATE_NOOP("wb", "a malformed cell"));
         const std::string_view value(s.b + i + 1, std::size_t(close - s.b) - i - 1);
         if (name == "r") {
             int row = 0;
             if (!parseCellRef(value, row, column))
-                s.fail("a bad cell reference");
+                s.fail(QT_TRANSLATE_NOOP("wb", "a bad cell reference"));
         } else if (name == "s") {
             style = 0;
             for (char ch : value)
@@ -113,13 +113,13 @@ uint32_t parseUInt(std::string_view v)
 void SheetIndex::build(std::string_view xml, const QString &path, const std::string &part)
 {
     if (xml.size() >= 0xffffffffu)
-        throwFileError(path, QStringLiteral("is too large: its part %1 exceeds 4 GiB").arg(QString::fromStdString(part)));
+        throwFileFailure(path, Message::tr("%1 is too large: its part %2 exceeds 4 GiB."), QString::fromStdString(part));
     if (hasDoctype(xml))
-        throwFileError(path, QStringLiteral("is refused: its part %1 has a document type declaration").arg(QString::fromStdString(part)));
+        throwFileFailure(path, Message::tr("%1 is refused: its part %2 has a document type declaration."), QString::fromStdString(part));
     Scanner s{xml.data(), xml.size(), path, part};
     RootSpans root;
     if (!findRoot(xml, root) || localName(tagName(xml.substr(root.startBegin))) != "worksheet")
-        s.fail("no worksheet element");
+        s.fail(QT_TRANSLATE_NOOP("wb", "no worksheet element"));
     prefix = root.prefix;
 
     const std::string sheetDataTag = "<" + prefix + "sheetData";
@@ -127,7 +127,7 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
     for (;; sd += sheetDataTag.size()) {
         sd = xml.find(sheetDataTag, sd);
         if (sd == std::string_view::npos)
-            s.fail("no sheetData");
+            s.fail(QT_TRANSLATE_NOOP("wb", "no sheetData"));
         const char after = sd + sheetDataTag.size() < xml.size() ? xml[sd + sheetDataTag.size()] : 0;
         if (isSpace(after) || after == '>' || after == '/')
             break;
@@ -168,7 +168,7 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
         for (;;) {
             const char *lt = static_cast<const char *>(std::memchr(s.b + pos, '<', s.n - pos));
             if (!lt || lt + 1 >= s.b + s.n)
-                s.fail("unexpected end");
+                s.fail(QT_TRANSLATE_NOOP("wb", "unexpected end"));
             const std::size_t at = std::size_t(lt - s.b);
             if (lt[1] == '!' || lt[1] == '?') {
                 pos = s.skipSpecial(at);
@@ -194,7 +194,7 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
                 && (isSpace(lt[2 + prefix.size()]) || lt[2 + prefix.size()] == '>' || lt[2 + prefix.size()] == '/');
             if (isCell) {
                 if (!row)
-                    s.fail("a cell outside a row");
+                    s.fail(QT_TRANSLATE_NOOP("wb", "a cell outside a row"));
                 CellEntry c{0, 0, 0, uint32_t(at), 0};
                 int col = 0;
                 uint32_t style = 0;
@@ -202,7 +202,7 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
                 if (col == 0)
                     col = int(lastColumn) + 1; // r is optional: the next column
                 if (uint32_t(col) <= lastColumn || col > kMaxColumns)
-                    s.fail("cells out of order");
+                    s.fail(QT_TRANSLATE_NOOP("wb", "cells out of order"));
                 lastColumn = uint32_t(col);
                 c.column = uint16_t(col);
                 if (s.b[gt - 1] == '/') {
@@ -212,7 +212,7 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
                     for (std::size_t k = gt + 1;; ++k) {
                         const char *q = static_cast<const char *>(std::memchr(s.b + k, '<', s.n - k));
                         if (!q || q + 2 >= s.b + s.n)
-                            s.fail("unexpected end");
+                            s.fail(QT_TRANSLATE_NOOP("wb", "unexpected end"));
                         k = std::size_t(q - s.b);
                         if (q[1] == '/') {
                             if (xml.compare(k, cellClose.size(), cellClose) == 0) {
@@ -242,9 +242,9 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
             const bool selfClosing = lt[gt - at - 1] == '/';
             if (name == "row") {
                 if (row)
-                    s.fail("a row inside a row");
+                    s.fail(QT_TRANSLATE_NOOP("wb", "a row inside a row"));
                 if (!parseAttributes(tag, attrs))
-                    s.fail("a malformed row");
+                    s.fail(QT_TRANSLATE_NOOP("wb", "a malformed row"));
                 uint32_t r = 0;
                 for (const Attribute &a : attrs)
                     if (a.name == "r")
@@ -252,7 +252,7 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
                 if (r == 0)
                     r = lastRow + 1;
                 if (r <= lastRow || r > uint32_t(kMaxRows))
-                    s.fail("rows out of order");
+                    s.fail(QT_TRANSLATE_NOOP("wb", "rows out of order"));
                 lastRow = r;
                 lastColumn = 0;
                 rows.push_back({r, uint32_t(at), uint32_t(gt + 1), uint32_t(gt + 1), uint32_t(gt + 1),
@@ -271,7 +271,7 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
             }
         }
         if (row)
-            s.fail("an unclosed row");
+            s.fail(QT_TRANSLATE_NOOP("wb", "an unclosed row"));
     }
 
     const std::string protectionTag = "<" + prefix + "sheetProtection";

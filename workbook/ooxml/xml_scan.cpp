@@ -162,19 +162,42 @@ bool hasDoctype(std::string_view doc)
     return doc.substr(0, prologEnd).find("<!DOCTYPE") != std::string_view::npos;
 }
 
+namespace {
+
+// pugixml's own descriptions, as our translatable texts.
+QString xmlProblem(const pugi::xml_parse_result &r)
+{
+    switch (r.status) {
+    case pugi::status_out_of_memory: return Message::tr("Could not allocate memory");
+    case pugi::status_unrecognized_tag: return Message::tr("Could not determine tag type");
+    case pugi::status_bad_pi: return Message::tr("Error parsing document declaration/processing instruction");
+    case pugi::status_bad_comment: return Message::tr("Error parsing comment");
+    case pugi::status_bad_cdata: return Message::tr("Error parsing CDATA section");
+    case pugi::status_bad_doctype: return Message::tr("Error parsing document type declaration");
+    case pugi::status_bad_pcdata: return Message::tr("Error parsing PCDATA section");
+    case pugi::status_bad_start_element: return Message::tr("Error parsing start element tag");
+    case pugi::status_bad_attribute: return Message::tr("Error parsing element attribute");
+    case pugi::status_bad_end_element: return Message::tr("Error parsing end element tag");
+    case pugi::status_end_element_mismatch: return Message::tr("Start-end tags mismatch");
+    case pugi::status_no_document_element: return Message::tr("No document element found");
+    default: return Message::tr("Internal error occurred");
+    }
+}
+
+} // namespace
+
 void loadXml(pugi::xml_document &doc, const std::string &bytes, const QString &path, const std::string &part)
 {
     const QString name = QString::fromStdString(part);
     if (hasDoctype(bytes))
-        throwFileError(path, QStringLiteral("is refused: its part %1 has a document type declaration").arg(name));
+        throwFileFailure(path, Message::tr("%1 is refused: its part %2 has a document type declaration."), name);
     // parse_ws_pcdata keeps whitespace-only text (a shared string of blanks); no DTD is read.
     const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration) & ~pugi::parse_doctype;
     const pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), options);
     if (!r)
-        throwFileError(path, QStringLiteral("is damaged: its part %1 is not well-formed XML (%2 at byte %3)")
-                                 .arg(name, QString::fromUtf8(r.description())).arg(r.offset));
+        throwFileFailure(path, Message::tr("%1 is damaged: its part %2 is not well-formed XML (%3 at byte %4)."), name, xmlProblem(r), r.offset);
     if (!doc.document_element())
-        throwFileError(path, QStringLiteral("is damaged: its part %1 is empty").arg(name));
+        throwFileFailure(path, Message::tr("%1 is damaged: its part %2 is empty."), name);
 }
 
 std::string saveXml(const pugi::xml_document &doc)

@@ -15,7 +15,7 @@ void writeAtomically(const QString &target, const QString &displayPath,
     // not writable, which is exactly what an atomic save must never do.
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
-        throwFileError(displayPath, QStringLiteral("cannot be saved: %1").arg(file.errorString()));
+        throwFileFailure(displayPath, Message::tr("%1 cannot be saved: %2."), fileReason(file));
     try {
         produce(file);
     } catch (...) {
@@ -25,7 +25,7 @@ void writeAtomically(const QString &target, const QString &displayPath,
     const QFileDevice::Permissions before = QFileInfo::exists(target) ? QFile::permissions(target)
                                                                       : QFileDevice::Permissions();
     if (!file.commit())
-        throwFileError(displayPath, QStringLiteral("cannot be saved: %1").arg(file.errorString()));
+        throwFileFailure(displayPath, Message::tr("%1 cannot be saved: %2."), fileReason(file));
     if (before && QFile::permissions(target) != before)
         QFile::setPermissions(target, before);
     // QSaveFile synced the file before renaming it; this makes the rename itself durable.

@@ -29,17 +29,12 @@ Archive::Archive(QString path, std::string bytes) : m_path(std::move(path)), m_b
     parseDirectory();
 }
 
-void Archive::fail(const QString &reason) const
-{
-    throwFileError(m_path, reason);
-}
-
 void Archive::parseDirectory()
 {
     const uint64_t size = m_bytes.size();
     const char *b = m_bytes.data();
     if (size < 22)
-        fail(QStringLiteral("is damaged: the zip archive is truncated"));
+        fail(Message::tr("%1 is damaged: the zip archive is truncated."));
     // The end record sits in the last 64 KiB + 22 bytes (its comment may be up to 64 KiB).
     int64_t eocd = -1;
     const int64_t lowest = size > 65557 ? int64_t(size) - 65557 : 0;
@@ -50,29 +45,29 @@ void Archive::parseDirectory()
         }
     }
     if (eocd < 0)
-        fail(QStringLiteral("is damaged: the zip archive is truncated or incomplete"));
+        fail(Message::tr("%1 is damaged: the zip archive is truncated or incomplete."));
     m_comment = std::string_view(b + eocd + 22, le16(b + eocd + 20));
     uint64_t count = le16(b + eocd + 10);
     uint64_t cdSize = le32(b + eocd + 12);
     uint64_t cdOffset = le32(b + eocd + 16);
     if (count == 0xffff || cdSize == 0xffffffff || cdOffset == 0xffffffff) {
         if (eocd < 20 || le32(b + eocd - 20) != kZip64LocatorSig)
-            fail(QStringLiteral("is damaged: its zip64 directory is missing"));
+            fail(Message::tr("%1 is damaged: its zip64 directory is missing."));
         const uint64_t z = le64(b + eocd - 20 + 8);
         if (z + 56 > size || le32(b + z) != kZip64EocdSig)
-            fail(QStringLiteral("is damaged: its zip64 directory is invalid"));
+            fail(Message::tr("%1 is damaged: its zip64 directory is invalid."));
         count = le64(b + z + 32);
         cdSize = le64(b + z + 40);
         cdOffset = le64(b + z + 48);
     }
     if (cdOffset > size || cdSize > size - cdOffset || count > cdSize / 46 + 1)
-        fail(QStringLiteral("is damaged: the zip archive is truncated"));
+        fail(Message::tr("%1 is damaged: the zip archive is truncated."));
 
     uint64_t p = cdOffset;
     m_entries.reserve(count);
     for (uint64_t i = 0; i < count; ++i) {
         if (p + 46 > cdOffset + cdSize || le32(b + p) != kCentralSig)
-            fail(QStringLiteral("is damaged: its zip directory is invalid"));
+            fail(Message::tr("%1 is damaged: its zip directory is invalid."));
         Entry e;
         e.centralOffset = p;
         e.flags = le16(b + p + 8);
@@ -86,7 +81,7 @@ void Archive::parseDirectory()
         e.localOffset = le32(b + p + 42);
         e.centralLength = 46u + nameLen + extraLen + commentLen;
         if (p + e.centralLength > cdOffset + cdSize)
-            fail(QStringLiteral("is damaged: its zip directory is invalid"));
+            fail(Message::tr("%1 is damaged: its zip directory is invalid."));
         e.name.assign(b + p + 46, nameLen);
         // zip64 extra: the 64-bit values of the fields saturated above, in this order.
         const char *x = b + p + 46 + nameLen;
@@ -106,10 +101,10 @@ void Archive::parseDirectory()
         }
         const uint64_t lo = e.localOffset;
         if (lo + 30 > size || le32(b + lo) != kLocalSig)
-            fail(QStringLiteral("is damaged: the zip archive is truncated"));
+            fail(Message::tr("%1 is damaged: the zip archive is truncated."));
         e.dataOffset = lo + 30 + le16(b + lo + 26) + le16(b + lo + 28);
         if (e.dataOffset > size || e.compressedSize > size - e.dataOffset)
-            fail(QStringLiteral("is damaged: the zip archive is truncated"));
+            fail(Message::tr("%1 is damaged: the zip archive is truncated."));
         e.recordEnd = e.dataOffset + e.compressedSize;
         if (e.flags & 0x8) { // data descriptor follows the data
             const bool zip64 = e.size >= 0xffffffff || e.compressedSize >= 0xffffffff;
@@ -134,12 +129,11 @@ std::string Archive::read(const Entry &e) const
 {
     const QString part = QString::fromStdString(e.name);
     if (e.flags & 0x1)
-        fail(QStringLiteral("is password-protected"));
+        fail(Message::tr("%1 is password-protected."));
     if (e.size > maxPartSize)
-        fail(QStringLiteral("is refused: its part %1 would inflate to more than 2 GiB").arg(part));
+        fail(Message::tr("%1 is refused: its part %2 would inflate to more than 2 GiB."), part);
     if (e.size > ratioFloor && e.size / std::max<uint64_t>(e.compressedSize, 1) > maxRatio)
-        fail(QStringLiteral("is refused: its part %1 is compressed more than %2:1 (a zip bomb?)")
-                 .arg(part).arg(maxRatio));
+        fail(Message::tr("%1 is refused: its part %2 is compressed more than %3:1 (a zip bomb?)."), part, maxRatio);
     const char *data = m_bytes.data() + e.dataOffset;
     std::string out;
     // Headroom for editing the part in place later (new cells, new shared strings); pages never
@@ -147,16 +141,16 @@ std::string Archive::read(const Entry &e) const
     out.reserve(e.size + e.size / 4 + 4096);
     if (e.method == 0) {
         if (e.compressedSize != e.size)
-            fail(QStringLiteral("is damaged: its part %1 has inconsistent sizes").arg(part));
+            fail(Message::tr("%1 is damaged: its part %2 has inconsistent sizes."), part);
         out.assign(data, e.size);
     } else if (e.method == 8) {
         if (!inflateExact(data, e.compressedSize, e.size, out))
-            fail(QStringLiteral("is damaged: its part %1 does not decompress").arg(part));
+            fail(Message::tr("%1 is damaged: its part %2 does not decompress."), part);
     } else {
-        fail(QStringLiteral("uses a compression method this program cannot read (part %1)").arg(part));
+        fail(Message::tr("%1 uses a compression method this program cannot read (part %2)."), part);
     }
     if (crc32Of(out.data(), out.size()) != e.crc)
-        fail(QStringLiteral("is damaged: its part %1 fails its checksum").arg(part));
+        fail(Message::tr("%1 is damaged: its part %2 fails its checksum."), part);
     return out;
 }
 

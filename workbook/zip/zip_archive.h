@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../file_error.h"
+
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -53,7 +55,12 @@ public:
 
 private:
     void parseDirectory();
-    [[noreturn]] void fail(const QString &reason) const;
+    // Throws the message (its %1 the file, %2, … the arguments).
+    template <typename... Args>
+    [[noreturn]] void fail(const QString &message, const Args &...args) const
+    {
+        throwFileFailure(m_path, message, args...);
+    }
 
     QString m_path;
     std::string m_bytes;

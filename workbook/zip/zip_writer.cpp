@@ -9,7 +9,7 @@ namespace wb::zip {
 void Writer::write(std::string_view bytes)
 {
     if (m_out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-        throwFileError(m_path, QStringLiteral("cannot be written: %1").arg(m_out.errorString()));
+        throwFileFailure(m_path, Message::tr("%1 cannot be written: %2."), fileReason(m_out));
     m_offset += bytes.size();
 }
 
@@ -17,7 +17,7 @@ uint32_t Writer::offset32() const
 {
     // A workbook of 4 GiB is far beyond every other limit of this program.
     if (m_offset >= 0xffffffffu)
-        throwFileError(m_path, QStringLiteral("cannot be saved: the result would exceed 4 GiB"));
+        throwFileFailure(m_path, Message::tr("%1 cannot be saved: the result would exceed 4 GiB."));
     return static_cast<uint32_t>(m_offset);
 }
 
@@ -52,7 +52,7 @@ void Writer::addDeflated(const std::string &name, const std::string &data, const
     const std::string packed = deflateRaw(data.data(), data.size());
     const uint32_t crc = crc32Of(data.data(), data.size());
     if (data.size() >= 0xffffffffu || packed.size() >= 0xffffffffu)
-        throwFileError(m_path, QStringLiteral("cannot be saved: a part would exceed 4 GiB"));
+        throwFileFailure(m_path, Message::tr("%1 cannot be saved: a part would exceed 4 GiB."));
     const uint16_t flags = like ? (like->flags & 0x0800) : 0; // keep only "names are UTF-8"
     const uint16_t time = like ? like->dosTime : 0;
     const uint16_t date = like ? like->dosDate : 0x21; // 1980-01-01, as Excel writes
@@ -100,7 +100,7 @@ void Writer::addDeflated(const std::string &name, const std::string &data, const
 void Writer::finish(std::string_view comment)
 {
     if (m_count > 0xfffe)
-        throwFileError(m_path, QStringLiteral("cannot be saved: too many parts"));
+        throwFileFailure(m_path, Message::tr("%1 cannot be saved: too many parts."));
     const uint32_t cdOffset = offset32();
     write(m_central);
     std::string end;
