@@ -36,8 +36,8 @@ int BatchRun::exec()
     for (const QString &path : qAsConst(m_commandLine.workbooks)) {
         const QString key = wb::platform::fileKey(path);
         if (seen.contains(key)) {
-            std::fprintf(stderr, "%s: listed more than once; processed once\n",
-                         QDir::toNativeSeparators(path).toLocal8Bit().constData());
+            std::fprintf(stderr, "%s\n", tr("%1: listed more than once; processed once")
+                                              .arg(QDir::toNativeSeparators(path)).toLocal8Bit().constData());
             continue;
         }
         seen.insert(key);
@@ -70,16 +70,16 @@ void BatchRun::onRepDone(Rep *rep)
         m_failed = true;
         printError(outcome.error.contains(path) ? outcome.error : path + QStringLiteral(": ") + outcome.error);
     } else {
-        const QString verb = m_commandLine.dryRun ? QStringLiteral("would change") : QStringLiteral("changed");
-        printResult(QStringLiteral("%1: %2 cell%3 %4").arg(path).arg(outcome.cellsChanged)
-                        .arg(outcome.cellsChanged == 1 ? "" : "s", verb));
+        const int n = outcome.cellsChanged;
+        const QString line = m_commandLine.dryRun ? (n == 1 ? tr("%1: 1 cell would change") : tr("%1: %2 cells would change"))
+                                                  : (n == 1 ? tr("%1: 1 cell changed") : tr("%1: %2 cells changed"));
+        printResult(n == 1 ? line.arg(path) : line.arg(path, QString::number(n)));
         if (outcome.status == RepOutcome::Status::Partial) {
             m_failed = true;
             for (const QString &reason : outcome.refusals)
                 printError(reason.contains(path) ? reason : path + QStringLiteral(": ") + reason);
             if (outcome.refusedWrites > outcome.refusals.size())
-                printError(QStringLiteral("%1: %2 more writes refused").arg(path)
-                               .arg(outcome.refusedWrites - outcome.refusals.size()));
+                printError(tr("%1: %2 more writes refused").arg(path, QString::number(outcome.refusedWrites - outcome.refusals.size())));
         }
     }
     m_progress->update(++m_doneCount);

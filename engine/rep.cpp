@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <new>
 
 namespace {
 const int repPointerTypeId = qRegisterMetaType<Rep *>("Rep*");
@@ -41,15 +42,19 @@ void Rep::run()
 {
     try {
         m_outcome = work();
-    } catch (const std::exception &e) {
+    } catch (const std::bad_alloc &) {
         m_outcome = RepOutcome{};
         m_outcome.status = RepOutcome::Status::Failed;
-        m_outcome.error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_workbookPath),
-                                                       QString::fromUtf8(e.what()));
+        m_outcome.error = tr("%1: not enough memory").arg(QDir::toNativeSeparators(m_workbookPath));
+    } catch (const std::exception &e) {
+        qWarning() << m_workbookPath << e.what(); // the library's own words, for a bug report
+        m_outcome = RepOutcome{};
+        m_outcome.status = RepOutcome::Status::Failed;
+        m_outcome.error = tr("%1: unexpected failure").arg(QDir::toNativeSeparators(m_workbookPath));
     } catch (...) {
         m_outcome = RepOutcome{};
         m_outcome.status = RepOutcome::Status::Failed;
-        m_outcome.error = QStringLiteral("%1: unexpected failure").arg(QDir::toNativeSeparators(m_workbookPath));
+        m_outcome.error = tr("%1: unexpected failure").arg(QDir::toNativeSeparators(m_workbookPath));
     }
     m_turn.leave();
     emit done(this);

@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BatchRun</name>
+    <message>
+        <source>%1: %2 cells changed</source>
+        <translation>%1: 已更改 %2 个单元格</translation>
+    </message>
+    <message>
+        <source>%1: %2 cells would change</source>
+        <translation>%1: 将更改 %2 个单元格</translation>
+    </message>
+    <message>
+        <source>%1: %2 more writes refused</source>
+        <translation>%1: 另有 %2 处写入被拒绝</translation>
+    </message>
+    <message>
+        <source>%1: 1 cell changed</source>
+        <translation>%1: 已更改 1 个单元格</translation>
+    </message>
+    <message>
+        <source>%1: 1 cell would change</source>
+        <translation>%1: 将更改 1 个单元格</translation>
+    </message>
+    <message>
+        <source>%1: listed more than once; processed once</source>
+        <translation>%1: 重复列出，只处理一次</translation>
+    </message>
+</context>
+<context>
     <name>ExcelDriver</name>
     <message>
         <source>%1: &quot;%2&quot; is not a cell reference.</source>
@@ -50,8 +77,16 @@
 <context>
     <name>Rep</name>
     <message>
+        <source>%1: not enough memory</source>
+        <translation>%1: 内存不足</translation>
+    </message>
+    <message>
         <source>%1: the active sheet &quot;%2&quot; is a chart sheet; nothing was replaced.</source>
         <translation>%1: 活动工作表“%2”是图表工作表，未做任何替换。</translation>
+    </message>
+    <message>
+        <source>%1: unexpected failure</source>
+        <translation>%1: 发生意外错误</translation>
     </message>
 </context>
 <context>
