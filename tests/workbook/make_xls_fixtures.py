@@ -16,6 +16,7 @@ import subprocess
 import tempfile
 
 import olefile
+import xlrd
 import xlsxwriter
 import xlwt
 
@@ -286,6 +287,44 @@ def shared_2d(data):
     data[:] = out + bytes(len(data) - len(out))
 
 
+def odd_records_source(target):
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("Odd")
+    styled = xlwt.easyxf("font: bold on")
+    ws.write(0, 0, "first")
+    ws.write(1, 1, None, styled)  # Blank B2
+    ws.write(1, 2, "text")        # C2, made a second record of B2
+    ws.write(1, 3, "after")
+    for c in range(1, 5):
+        ws.write(2, c, None, styled)  # MulBlank B3:E3
+    ws.write(2, 5, "over")            # F3, made a second record of D3
+    ws.write(3, 0, "cut")             # A4, made a Label whose count runs past it
+    ws.write(3, 1, 1.2345678901234)   # B4 (a Number record), the same
+    ws.write(5, 0, "below")
+    wb.add_sheet("After").write(0, 0, "after")
+    wb.save(target)
+
+
+def odd_records(data):
+    """Two records for one cell, as some writers leave them (a Blank then a LabelSst for B2; a
+    MulBlank B3:E3 then a LabelSst for D3), and Label records whose character count runs past
+    the record (A4 declares 5 characters and holds 1, B4 declares 40 and holds 5). Every
+    change keeps the record's length."""
+    for pos, rt, ln in records(data):
+        if rt == 0x00FD:
+            row, col = struct.unpack_from("<HH", data, pos + 4)
+            if (row, col) == (1, 2):
+                struct.pack_into("<H", data, pos + 6, 1)
+            elif (row, col) == (2, 5):
+                struct.pack_into("<H", data, pos + 6, 3)
+            elif (row, col) == (3, 0):
+                struct.pack_into("<HHHHHHB1s", data, pos, 0x0204, 10, 3, 0, struct.unpack_from("<H", data, pos + 8)[0],
+                                 5, 0, b"c")
+        elif rt == 0x0203:
+            xf = struct.unpack_from("<H", data, pos + 8)[0]
+            struct.pack_into("<HHHHHHB5s", data, pos, 0x0204, 14, 3, 1, xf, 40, 0, b"short")
+
+
 def soffice_convert(sources, outdir, filter_name):
     soffice = shutil.which("soffice")
     with tempfile.TemporaryDirectory() as tmp:
@@ -370,6 +409,10 @@ def main():
     excel_layout_source(path("excel_layout.xls"))
     patched(path("excel_layout.xls"), path("excel_layout.xls"), excel_layout)
     bad_inputs(path("xlwt_1904.xls"))
+    odd_records_source(path("odd_records.xls"))
+    patched(path("odd_records.xls"), path("odd_records.xls"), odd_records)
+    book = xlrd.open_workbook(path("odd_records.xls")).sheet_by_index(0)
+    assert [book.cell_value(*c) for c in ((1, 1), (2, 3), (3, 0), (3, 1), (5, 0))] == ["text", "over", "c", "short", "below"]
 
 
 if __name__ == "__main__":

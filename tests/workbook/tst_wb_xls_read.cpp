@@ -37,6 +37,7 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::newRow("LibreOffice") << "lo_mixed.xls";
         QTest::newRow("xlwt, 1904 dates") << "xlwt_1904.xls";
+        QTest::newRow("two records for a cell, counts past the record") << "odd_records.xls";
     }
     void everyCellAgreesWithXlrd()
     {

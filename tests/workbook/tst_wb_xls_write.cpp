@@ -234,6 +234,22 @@ private slots:
         editAndCheck(QStringLiteral("xlwt_1904.xls"), QStringLiteral("strings.xls"), edits);
     }
 
+    void tabsAcrossContinueRecords()
+    {
+        // Texts full of TABs, longer than a record, in one byte and two bytes a character:
+        // wherever a CONTINUE record cuts them, its flags byte must not read as a character.
+        QString narrow, wide;
+        for (int i = 0; i < 9000; ++i)
+            narrow += i % 3 ? QChar('\t') : QChar('a' + i % 26);
+        for (int i = 0; i < 6000; ++i)
+            wide += i % 3 ? QChar('\t') : QChar(0x4E00 + i % 40);
+        editAndCheck(QStringLiteral("xlwt_1904.xls"), QStringLiteral("tabs.xls"), {
+            {0, 20, 1, narrow, "A20", narrow},
+            {0, 21, 1, QStringLiteral("\t") + wide, "A21", QStringLiteral("\t") + wide},
+            {0, 22, 1, wide + narrow, "A22", wide + narrow},
+        });
+    }
+
     void blanksAndDatesOfXlwt()
     {
         editAndCheck(QStringLiteral("xlwt_1904.xls"), QStringLiteral("xlwt.xls"), {
@@ -264,6 +280,39 @@ private slots:
         // the globals, and both sheets move.
         editAndCheck(QStringLiteral("no_sst.xls"), QStringLiteral("nosst.xls"),
                      {{0, 1, 1, "the first text", "A1", "the first text"}, {0, 3, 3, "第二", "C3", "第二"}});
+    }
+
+    void secondRecordsOfACellAndCutCounts()
+    {
+        // B2 is stored as a Blank and then a LabelSst, D3 inside a MulBlank and then as a
+        // LabelSst: the last record holds the value, and a write replaces every record of the
+        // cell. A4 and B4 are Labels whose character counts run past the record: they read as
+        // what the record holds, and their bytes stay until they are written.
+        const QJsonObject fixture = xlsprobe::run({QStringLiteral("records"), xlsprobe::fixturePath(QStringLiteral("odd_records.xls"))})
+                                        .toObject()[QStringLiteral("0")].toObject();
+        QCOMPARE(fixture[QStringLiteral("B2")].toArray().size(), 2);
+        QCOMPARE(fixture[QStringLiteral("D3")].toArray().size(), 2);
+        const auto records = [&](const QString &as) {
+            return xlsprobe::run({QStringLiteral("records"), m_dir.filePath(as)}).toObject()[QStringLiteral("0")].toObject();
+        };
+
+        // Other cells written: the sheet is rebuilt, the odd records stay as they were.
+        editAndCheck(QStringLiteral("odd_records.xls"), QStringLiteral("odd_kept.xls"),
+                     {{0, 6, 1, "new below", "A6", "new below"}, {0, 2, 5, "next to D2", "E2", "next to D2"}});
+        QJsonObject kept = records(QStringLiteral("odd_kept.xls"));
+        for (const char *ref : {"B2", "B3", "D3", "A4", "B4"})
+            QCOMPARE(kept[QLatin1String(ref)], fixture[QLatin1String(ref)]);
+
+        // The odd cells written: one record each, the others untouched.
+        editAndCheck(QStringLiteral("odd_records.xls"), QStringLiteral("odd_written.xls"), {
+            {0, 2, 2, "was text", "B2", "was text"},
+            {0, 3, 4, "7", "D3", "7"},
+            {0, 4, 1, "whole", "A4", "whole"},
+        });
+        const QJsonObject written = records(QStringLiteral("odd_written.xls"));
+        for (const char *ref : {"B2", "D3", "A4", "C3", "E3"})
+            QVERIFY2(written[QLatin1String(ref)].toArray().size() == 1, ref);
+        QCOMPARE(written[QStringLiteral("B4")], fixture[QStringLiteral("B4")]);
     }
 
     void vbaStorageStaysAsItWas()

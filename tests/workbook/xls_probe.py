@@ -9,6 +9,8 @@ formulas FILE LibreOffice headless recalculates the file and saves it as .xlsx; 
               {sheet: {ref: [formula, cached value]}} of its formula cells as openpyxl reads them.
 soffice FILE...  LibreOffice headless opens every file and saves it as .xls again (one
               run for all); JSON {file name: cells of that copy, as above}.
+records FILE  JSON {sheet number: {ref: [hex of each cell record holding that cell, in stream
+              order]}}: how many records a cell has, and their bytes.
 layout FILE   JSON list of structural problems of the workbook stream ([] when sound): sheet
               offsets, Index/DBCell offsets, Row records and Dimensions against the cells,
               EXTSST against the shared string table.
@@ -171,6 +173,26 @@ def layout(path):
     return problems
 
 
+def cell_records(path):
+    data = olefile.OleFileIO(path).openstream("Workbook").read()
+    sheets = [struct.unpack_from("<I", body)[0] for _, rt, body in records(data) if rt == 0x0085]
+    out = {}
+    for n, bof in enumerate(sheets):
+        cells = {}
+        for pos, rt, body in records(data, bof):
+            if rt in CELL:
+                r, c = struct.unpack_from("<HH", body)
+                last = c
+                if rt == 0x00BD:
+                    last = c + (len(body) - 6) // 6 - 1
+                elif rt == 0x00BE:
+                    last = c + (len(body) - 6) // 2 - 1
+                for col in range(c, last + 1):
+                    cells.setdefault(xlrd.formula.cellname(r, col), []).append(data[pos:pos + 4 + len(body)].hex())
+        out[str(n)] = cells
+    return out
+
+
 def soffice(paths):
     import os
     import shutil
@@ -229,5 +251,6 @@ if __name__ == "__main__":
     if command == "soffice":
         result = soffice(sys.argv[2:])
     else:
-        result = {"cells": cells, "streams": streams, "layout": layout, "formulas": formulas}[command](sys.argv[2])
+        result = {"cells": cells, "streams": streams, "layout": layout, "formulas": formulas,
+                  "records": cell_records}[command](sys.argv[2])
     print(json.dumps(result, ensure_ascii=False))

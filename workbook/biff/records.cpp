@@ -2,6 +2,8 @@
 
 #include "../file_error.h"
 
+#include <algorithm>
+
 namespace wb::biff {
 
 bool RecordReader::peek(Record &r) const
@@ -136,12 +138,13 @@ QString readUnicodeString(const char *data, std::size_t size, std::size_t &pos, 
     const std::size_t head = shortForm ? 2 : 3;
     if (size < pos + head)
         cut();
-    const std::size_t cch = shortForm ? uint8_t(data[pos]) : le16(data + pos);
+    std::size_t cch = shortForm ? uint8_t(data[pos]) : le16(data + pos);
     const bool wide = (uint8_t(data[pos + head - 1]) & 1) != 0;
     pos += head;
+    // A count that runs past the record (some writers produce it) reads as the characters the
+    // record holds, as Excel, LibreOffice and xlrd read it.
+    cch = std::min(cch, (size - pos) / (wide ? 2 : 1));
     const std::size_t bytes = cch * (wide ? 2 : 1);
-    if (size - pos < bytes)
-        cut();
     QString s;
     if (wide) {
         s.resize(int(cch));

@@ -97,7 +97,7 @@ private:
 };
 
 // An XLUnicodeString inside one record body (cch 16-bit, or 8-bit for the short form); pos is
-// moved past it. Throws when it runs past size.
+// moved past it. Throws when its header runs past size; characters past size are left out.
 QString readUnicodeString(const char *data, std::size_t size, std::size_t &pos, bool shortForm, const QString &path);
 
 inline void putRecordHeader(std::string &out, uint16_t type, std::size_t size)

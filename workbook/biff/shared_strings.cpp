@@ -2,6 +2,8 @@
 
 #include "../file_error.h"
 
+#include <algorithm>
+
 namespace wb::biff {
 
 void SharedStrings::load(std::string_view stream, uint32_t sst, const QString &path)
@@ -106,7 +108,8 @@ uint32_t SharedStrings::indexFor(const QString &text)
 
 void SharedStrings::append(std::string &out, std::size_t &lastHeader, uint32_t at, std::size_t index, Where &where) const
 {
-    const auto room = [&] { return kMaxRecordData - (out.size() - lastHeader - 4); };
+    // (An original record may already hold more than a record should: nothing more goes in.)
+    const auto room = [&] { return kMaxRecordData - std::min(kMaxRecordData, out.size() - lastHeader - 4); };
     const auto close = [&] { set16(out.data() + lastHeader + 2, uint16_t(out.size() - lastHeader - 4)); };
     const auto startContinue = [&] {
         close();

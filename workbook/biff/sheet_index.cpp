@@ -156,6 +156,12 @@ SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, con
             return a.row != b.row ? a.row < b.row : a.col < b.col;
         });
         std::stable_sort(rows.begin(), rows.end(), [](const RowEntry &a, const RowEntry &b) { return a.row < b.row; });
+        // Two records for one cell: the last one in the stream holds its value, as Excel,
+        // LibreOffice and xlrd read it (a write replaces them all: sheet_writer.cpp).
+        const auto last = std::unique(cells.rbegin(), cells.rend(), [](const CellEntry &a, const CellEntry &b) {
+            return a.row == b.row && a.col == b.col;
+        });
+        cells.erase(cells.begin(), last.base());
     }
 }
 

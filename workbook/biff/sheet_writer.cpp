@@ -4,6 +4,7 @@
 #include "../file_error.h"
 
 #include <algorithm>
+#include <bitset>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,8 +43,16 @@ private:
     void scanTable(uint32_t begin, uint32_t end);
     void planMoves();
     void emitRow(uint16_t row);
-    void emitUnit(const Unit &u, std::vector<std::pair<uint32_t, NewCell>>::const_iterator &edit,
-                  std::vector<std::pair<uint32_t, NewCell>>::const_iterator editEnd);
+    // The edited cells of the row being emitted, and those already written out: a write
+    // replaces every record of its cell, so a second record of that cell is dropped.
+    struct RowEdits
+    {
+        std::vector<std::pair<uint32_t, NewCell>>::const_iterator begin, end;
+        std::bitset<256> edited, done;
+        bool any(int first, int last) const;
+        const NewCell &at(int col) const;
+    };
+    void emitUnit(const Unit &u, RowEdits &edits);
     void emitFormula(const Unit &u);
     void copy(uint32_t begin, uint32_t end) { m_out.append(m_s.substr(begin, end - begin)); }
 
@@ -97,9 +106,35 @@ void Writer::scanTable(uint32_t begin, uint32_t end)
             m_strays.push_back({r.offset, r.end()});
         }
     }
-    std::stable_sort(m_units.begin(), m_units.end(), [](const Unit &a, const Unit &b) {
-        return a.row != b.row ? a.row < b.row : a.first < b.first;
-    });
+    std::stable_sort(m_units.begin(), m_units.end(), [](const Unit &a, const Unit &b) { return a.row < b.row; });
+    // Cells in column order within each row, unless two records of a row cover one cell: then
+    // their order in the stream decides which one a reader takes (the last), and it stays.
+    for (auto row = m_units.begin(); row != m_units.end();) {
+        const auto end = std::find_if(row, m_units.end(), [&](const Unit &u) { return u.row != row->row; });
+        std::bitset<256> seen;
+        bool overlap = false;
+        for (auto u = row; u != end && !overlap; ++u)
+            for (int c = u->first; c <= u->last && !overlap; ++c) {
+                overlap = seen.test(std::size_t(c));
+                seen.set(std::size_t(c));
+            }
+        if (!overlap)
+            std::stable_sort(row, end, [](const Unit &a, const Unit &b) { return a.first < b.first; });
+        row = end;
+    }
+}
+
+bool Writer::RowEdits::any(int first, int last) const
+{
+    for (int c = first; c <= last; ++c)
+        if (edited.test(std::size_t(c)))
+            return true;
+    return false;
+}
+
+const NewCell &Writer::RowEdits::at(int col) const
+{
+    return std::lower_bound(begin, end, uint32_t(col), [](const auto &e, uint32_t c) { return (e.first & 0xFF) < c; })->second;
 }
 
 void Writer::planMoves()
@@ -171,16 +206,18 @@ void Writer::emitFormula(const Unit &u)
         copy(r.offset, r.end());
 }
 
-void Writer::emitUnit(const Unit &u, std::vector<std::pair<uint32_t, NewCell>>::const_iterator &edit,
-                      std::vector<std::pair<uint32_t, NewCell>>::const_iterator editEnd)
+void Writer::emitUnit(const Unit &u, RowEdits &edits)
 {
-    const auto edited = [&](int col) {
-        return edit != editEnd && edit->first == keyOf(u.row, col);
+    const auto edited = [&](int col) { return edits.edited.test(std::size_t(col)); };
+    // The new record takes the place of the cell's first record; its other records go.
+    const auto putNew = [&](int col) {
+        if (!edits.done.test(std::size_t(col)))
+            putCellRecord(m_out, u.row, col, edits.at(col));
+        edits.done.set(std::size_t(col));
     };
     if (u.type != rt::MulRk && u.type != rt::MulBlank) {
         if (edited(u.first)) {
-            putCellRecord(m_out, u.row, u.first, edit->second); // the old record and its followers go
-            ++edit;
+            putNew(u.first); // the old record and its followers go
         } else if (u.type == rt::Formula) {
             emitFormula(u);
         } else {
@@ -190,10 +227,7 @@ void Writer::emitUnit(const Unit &u, std::vector<std::pair<uint32_t, NewCell>>::
     }
     // Split a MulRk/MulBlank around its edited cells: runs of two or more stay one record,
     // a single cell becomes an RK or Blank record.
-    bool any = false;
-    for (auto e = edit; e != editEnd && (e->first >> 8) == u.row && (e->first & 0xFF) <= u.last; ++e)
-        any = any || (e->first & 0xFF) >= u.first;
-    if (!any) {
+    if (!edits.any(u.first, u.last)) {
         copy(u.begin, u.end);
         return;
     }
@@ -220,8 +254,7 @@ void Writer::emitUnit(const Unit &u, std::vector<std::pair<uint32_t, NewCell>>::
         if (!edited(col))
             continue;
         putRun(runStart, col - 1);
-        putCellRecord(m_out, u.row, col, edit->second);
-        ++edit;
+        putNew(col);
         runStart = col + 1;
     }
     putRun(runStart, u.last);
@@ -392,6 +425,23 @@ void Writer::emitRow(uint16_t row)
         ++m_unit;
     while (m_edit != m_cells.end() && (m_edit->first >> 8) < row)
         ++m_edit;
+    RowEdits edits;
+    edits.begin = edits.end = m_edit;
+    for (; edits.end != m_cells.end() && (edits.end->first >> 8) == row; ++edits.end)
+        edits.edited.set(edits.end->first & 0xFF);
+    m_edit = edits.end;
+    // Cells that no record holds yet go in column order among the records.
+    std::bitset<256> stored;
+    if (edits.begin != edits.end)
+        for (std::size_t k = m_unit; k < m_units.size() && m_units[k].row == row; ++k)
+            for (int c = m_units[k].first; c <= m_units[k].last; ++c)
+                stored.set(std::size_t(c));
+    auto added = edits.begin;
+    const auto putAdded = [&](int before) {
+        for (; added != edits.end && int(added->first & 0xFF) < before; ++added)
+            if (!stored.test(added->first & 0xFF))
+                putCellRecord(m_out, row, int(added->first & 0xFF), added->second);
+    };
     // Untouched records that lie next to each other in the original are copied in one piece.
     uint32_t spanBegin = 0, spanEnd = 0;
     const auto flush = [&] {
@@ -400,7 +450,7 @@ void Writer::emitRow(uint16_t row)
     };
     for (; m_unit < m_units.size() && m_units[m_unit].row == row; ++m_unit) {
         const Unit &u = m_units[m_unit];
-        const bool touched = m_edit != m_cells.end() && (m_edit->first >> 8) == row && (m_edit->first & 0xFF) <= u.last;
+        const bool touched = edits.any(u.first, u.last) || (added != edits.end && int(added->first & 0xFF) < u.first);
         if (!touched && (u.type != rt::Formula || m_newAnchor.empty())) {
             if (spanEnd != u.begin)
                 flush();
@@ -410,16 +460,11 @@ void Writer::emitRow(uint16_t row)
             continue;
         }
         flush();
-        // New cells left of this record come first.
-        while (m_edit != m_cells.end() && (m_edit->first >> 8) == row && (m_edit->first & 0xFF) < u.first) {
-            putCellRecord(m_out, row, int(m_edit->first & 0xFF), m_edit->second);
-            ++m_edit;
-        }
-        emitUnit(u, m_edit, m_cells.end());
+        putAdded(u.first);
+        emitUnit(u, edits);
     }
     flush();
-    for (; m_edit != m_cells.end() && (m_edit->first >> 8) == row; ++m_edit)
-        putCellRecord(m_out, row, int(m_edit->first & 0xFF), m_edit->second);
+    putAdded(256);
 }
 
 } // namespace
