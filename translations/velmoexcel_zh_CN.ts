@@ -369,8 +369,8 @@
         <translation>%1 是文件夹，不是工作簿。</translation>
     </message>
     <message>
-        <source>%1 is an .xls workbook from Excel 95 or older (BIFF5), which is not supported.</source>
-        <translation>%1 是 Excel 95 或更早版本的 .xls 工作簿，不支持此版本的 .xls。</translation>
+        <source>%1 is an .xls workbook from Excel 4.0 or older (BIFF2–4), which is not supported.</source>
+        <translation>%1 是 Excel 4.0 或更早版本（BIFF2–4）的 .xls 工作簿，不支持此版本。</translation>
     </message>
     <message>
         <source>%1 is damaged: %2.</source>
@@ -545,12 +545,24 @@
         <translation>%1 拒绝写入 %2：.xls 工作表最多到第 65536 行、第 IV 列。</translation>
     </message>
     <message>
+        <source>%1 refuses the write to %2: an Excel 95 cell holds at most 255 bytes of text.</source>
+        <translation>%1 拒绝写入 %2：Excel 95 的单元格最多容纳 255 字节的文本。</translation>
+    </message>
+    <message>
+        <source>%1 refuses the write to %2: an Excel 95 sheet ends at row 16384 and column IV.</source>
+        <translation>%1 拒绝写入 %2：Excel 95 工作表最多到第 16384 行、第 IV 列。</translation>
+    </message>
+    <message>
         <source>%1 refuses the write to %2: the cell is part of an array formula.</source>
         <translation>%1 拒绝写入 %2：该单元格属于数组公式。</translation>
     </message>
     <message>
         <source>%1 refuses the write to %2: the sheet is protected and the cell locked.</source>
         <translation>%1 拒绝写入 %2：工作表受保护，该单元格已锁定。</translation>
+    </message>
+    <message>
+        <source>%1 refuses the write to %2: the workbook&apos;s code page (%3) cannot hold its text.</source>
+        <translation>%1 拒绝写入 %2：工作簿的代码页（%3）无法表示这段文本。</translation>
     </message>
     <message>
         <source>%1 uses a compression method this program cannot read (part %2).</source>
@@ -837,6 +849,10 @@
         <translation>工作簿数据不是以工作簿全局数据开头</translation>
     </message>
     <message>
+        <source>its workbook stream has an unknown version (%1)</source>
+        <translation>其工作簿数据的版本未知（%1）</translation>
+    </message>
+    <message>
         <source>no sheetData</source>
         <translation>缺少单元格数据</translation>
     </message>
@@ -849,8 +865,8 @@
         <translation>行顺序错乱</translation>
     </message>
     <message>
-        <source>sheet &quot;%1&quot; lies past the end of the workbook stream</source>
-        <translation>工作表“%1”超出了工作簿数据的末尾</translation>
+        <source>sheet %1 lies past the end of the workbook stream</source>
+        <translation>第 %1 个工作表位于工作簿数据末尾之后</translation>
     </message>
     <message>
         <source>stream &quot;%1&quot;</source>

@@ -33,12 +33,15 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path)
         auto container = std::make_unique<cfb::CompoundFile>(readWholeFile(file, path), path);
         if (container->hasStream(QStringLiteral("EncryptionInfo")) || container->hasStream(QStringLiteral("EncryptedPackage")))
             throwFileFailure(path, Message::tr("%1 is password-protected."));
-        if (container->hasStream(QStringLiteral("Workbook")))
+        // Workbook (Excel 97 and later) or Book (Excel 5.0/95), in any letter case.
+        if (container->hasStream(QStringLiteral("Workbook")) || container->hasStream(QStringLiteral("Book")))
             return std::make_unique<biff::BiffWorkbook>(path, std::move(container));
-        if (container->hasStream(QStringLiteral("Book")))
-            throwFileFailure(path, Message::tr("%1 is an .xls workbook from Excel 95 or older (BIFF5), which is not supported."));
         throwFileFailure(path, Message::tr("%1 is not an Excel workbook."));
     }
+    // Excel 4.0 and older wrote their records straight into the file, starting with a BOF.
+    if (head.size() >= 4 && biff::isOldBof(uint16_t(uint8_t(head[0]) | uint8_t(head[1]) << 8)) && uint8_t(head[2]) <= 16
+        && head[3] == 0)
+        biff::throwOldVersion(path);
     throwFileFailure(path, Message::tr("%1 is not an Excel workbook."));
 }
 

@@ -401,6 +401,12 @@ def main():
     # hand-built container of the .xlsx fixtures.
     make_fixtures.OUT = OUT
     make_fixtures.compound_file("bad_biff5.xls", [("Book", struct.pack("<HHHHHH", 0x0809, 8, 0x0500, 5, 0, 0))])
+    # Excel 4.0 (BIFF4): a BOF of its own record type, in a Book stream and as a file of its
+    # own (as Excel 4.0 wrote it, records straight into the file).
+    biff4_bof = struct.pack("<HHHHH", 0x0409, 6, 0, 0x0100, 0)
+    make_fixtures.compound_file("bad_biff4.xls", [("Book", biff4_bof)])
+    with open(path("bad_biff4_raw.xls"), "wb") as f:
+        f.write(biff4_bof + struct.pack("<HH", 0x000A, 0))
     xlwt_book(path("xlwt_1904.xls"))
     shared_2d_source(path("shared_2d.xls"))
     patched(path("shared_2d.xls"), path("shared_2d.xls"), shared_2d)

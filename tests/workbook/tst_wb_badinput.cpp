@@ -26,7 +26,9 @@ private slots:
         QTest::newRow("shared strings cut short") << "bad_sst.xlsx" << "sharedStrings.xml is not well-formed" << true;
         QTest::newRow("zip bomb") << "bad_bomb.xlsx" << "compressed more than 200:1" << true;
         QTest::newRow("xls encrypted (FILEPASS)") << "../xls/bad_filepass.xls" << "is password-protected" << false;
-        QTest::newRow("xls BIFF5 Book stream") << "../xls/bad_biff5.xls" << "Excel 95 or older (BIFF5)" << false;
+        QTest::newRow("xls BIFF5 Book stream without its globals end") << "../xls/bad_biff5.xls" << "is damaged" << false;
+        QTest::newRow("xls BIFF4 Book stream") << "../xls/bad_biff4.xls" << "Excel 4.0 or older (BIFF2–4)" << false;
+        QTest::newRow("xls BIFF4 file") << "../xls/bad_biff4_raw.xls" << "Excel 4.0 or older (BIFF2–4)" << false;
         QTest::newRow("xls without BOF") << "../xls/bad_no_bof.xls" << "does not start with a BOF record" << false;
         QTest::newRow("xls record past the stream") << "../xls/bad_past_end.xls" << "runs past the stream's end" << true;
         QTest::newRow("xls string table cut short") << "../xls/bad_sst.xls" << "is damaged" << true;

@@ -18,6 +18,8 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::newRow("LibreOffice") << "lo_mixed.xls";
         QTest::newRow("xlwt") << "xlwt_1904.xls";
+        QTest::newRow("Excel 95 from gnumeric, code page 936") << "biff5_cp936.xls";
+        QTest::newRow("Excel 95 from gnumeric, code page 1252") << "biff5_latin.xls";
     }
     void damagedStreamsNeverCrash()
     {
@@ -28,7 +30,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         const cfb::CompoundFile container(std::string(bytes.constData(), std::size_t(bytes.size())), f.fileName());
-        const std::string stream = container.stream(QStringLiteral("Workbook"));
+        const QString name = container.hasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook") : QStringLiteral("Book");
+        const std::string stream = container.stream(name);
         std::mt19937 random(20261216);
         std::vector<std::string> cases;
         for (std::size_t cut = 0; cut < stream.size(); cut += 1 + stream.size() / 60)
@@ -44,7 +47,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("fuzz.xls"));
         int opened = 0, refused = 0;
         for (const std::string &mutated : cases) {
-            const std::string file = container.withStream(QStringLiteral("Workbook"), mutated);
+            const std::string file = container.withStream(name, mutated);
             QFile out(path);
             QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
             out.write(file.data(), qint64(file.size()));

@@ -38,6 +38,9 @@ private slots:
         QTest::newRow("LibreOffice") << "lo_mixed.xls";
         QTest::newRow("xlwt, 1904 dates") << "xlwt_1904.xls";
         QTest::newRow("two records for a cell, counts past the record") << "odd_records.xls";
+        QTest::newRow("Excel 95, code page 1252") << "biff5_latin.xls";
+        QTest::newRow("Excel 95, code page 936") << "biff5_cp936.xls";
+        QTest::newRow("Excel 95, code page 950, stream BOOK") << "biff5_cp950.xls";
     }
     void everyCellAgreesWithXlrd()
     {
@@ -97,6 +100,13 @@ private slots:
         QCOMPARE(used.right, 6); // F9 (styled blank) and F11
         QCOMPARE(book->sheetKind(1), SheetKind::Worksheet);
         QVERIFY(!book->isModified());
+
+        const auto excel95 = Workbook::open(xlsprobe::fixturePath(QStringLiteral("biff5_cp936.xls")));
+        QCOMPARE(excel95->sheetName(0), QStringLiteral("数据"));
+        const auto latin95 = Workbook::open(xlsprobe::fixturePath(QStringLiteral("biff5_latin.xls")));
+        QCOMPARE(latin95->sheetCount(), 3);
+        QCOMPARE(latin95->sheetName(1), QStringLiteral("Data"));
+        QCOMPARE(latin95->usedRange(1).bottom, 60);
 
         const auto xlwt = Workbook::open(xlsprobe::fixturePath(QStringLiteral("xlwt_1904.xls")));
         QCOMPARE(xlwt->activeSheet(), 0);

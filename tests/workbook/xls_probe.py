@@ -4,7 +4,8 @@
 cells FILE    JSON {sheet: {ref: text}} for every cell with a value on every sheet, in the
               engine's text form (shortest numbers, dates by the cell format, true/false,
               errors as shown, formulas by their cached value).
-streams FILE  JSON {path: sha256} of every stream of the compound file but Workbook.
+streams FILE  JSON {path: sha256} of every stream of the compound file but the workbook
+              stream (Workbook, or Book of Excel 5.0/95, in any letter case).
 formulas FILE LibreOffice headless recalculates the file and saves it as .xlsx; JSON
               {sheet: {ref: [formula, cached value]}} of its formula cells as openpyxl reads them.
 soffice FILE...  LibreOffice headless opens every file and saves it as .xls again (one
@@ -86,10 +87,25 @@ def cells(path):
     return out
 
 
+WORKBOOK_STREAMS = ("workbook", "book")
+
+
 def streams(path):
     ole = olefile.OleFileIO(path)
     return {"/".join(p): hashlib.sha256(ole.openstream(p).read()).hexdigest()
-            for p in ole.listdir(streams=True, storages=False) if p != ["Workbook"]}
+            for p in ole.listdir(streams=True, storages=False) if not (len(p) == 1 and p[0].lower() in WORKBOOK_STREAMS)}
+
+
+def workbook_stream(path):
+    """The workbook stream's bytes, and whether it is BIFF5 (rows counted in 2 bytes in
+    Index and Dimensions, where BIFF8 takes 4)."""
+    ole = olefile.OleFileIO(path)
+    for name in WORKBOOK_STREAMS:
+        for p in ole.listdir(streams=True, storages=False):
+            if len(p) == 1 and p[0].lower() == name:
+                data = ole.openstream(p).read()
+                return data, struct.unpack_from("<H", data, 4)[0] == 0x0500
+    raise SystemExit("no workbook stream")
 
 
 def records(data, start=0, stop=None):
@@ -103,7 +119,9 @@ def records(data, start=0, stop=None):
 
 
 def layout(path):
-    data = olefile.OleFileIO(path).openstream("Workbook").read()
+    data, biff5 = workbook_stream(path)
+    rows_fmt = "H" if biff5 else "I"
+    index_head = 12 if biff5 else 16
     problems, sheets, sst_at = [], [], None
     for pos, rt, body in records(data):
         if rt == 0x0085:
@@ -136,7 +154,7 @@ def layout(path):
                 cells.append((r, c, last))
                 first_cells.setdefault(r, pos)
             elif rt == 0x0200:
-                dims = struct.unpack_from("<IIHH", body)
+                dims = struct.unpack_from("<" + rows_fmt * 2 + "HH", body)
             elif rt == 0x020B:
                 index = body
             elif rt == 0x00D7:
@@ -154,7 +172,7 @@ def layout(path):
                 if rows and r in rows and not (rows[r][1][0] <= c and rows[r][1][1] > l):
                     problems.append("sheet %d: Row %d does not cover column %d" % (n, r, l))
         if index is not None:
-            offsets = [struct.unpack_from("<I", index, 16 + 4 * i)[0] for i in range((len(index) - 16) // 4)]
+            offsets = [struct.unpack_from("<I", index, index_head + 4 * i)[0] for i in range((len(index) - index_head) // 4)]
             if cells and len(dbcells) * 32 < len(set(r for r, _, _ in cells)):
                 problems.append("sheet %d: %d DBCell records for %d rows" % (n, len(dbcells), len(set(r for r, _, _ in cells))))
             if offsets != [p for p, _ in dbcells]:
@@ -167,14 +185,14 @@ def layout(path):
                 at = first_row + 20
                 for i in range((len(body) - 4) // 2):
                     at += struct.unpack_from("<H", body, 4 + 2 * i)[0]
-                    if struct.unpack_from("<H", data, at)[0] not in CELL:
+                    if at + 2 > len(data) or struct.unpack_from("<H", data, at)[0] not in CELL:
                         problems.append("sheet %d: DBCell at %d entry %d points at no cell" % (n, pos, i))
                         break
     return problems
 
 
 def cell_records(path):
-    data = olefile.OleFileIO(path).openstream("Workbook").read()
+    data, _ = workbook_stream(path)
     sheets = [struct.unpack_from("<I", body)[0] for _, rt, body in records(data) if rt == 0x0085]
     out = {}
     for n, bof in enumerate(sheets):

@@ -11,6 +11,10 @@
 
 namespace wb::biff {
 
+namespace {
+constexpr std::size_t kMaxLabelBiff5 = 255; // Excel 95's longest cell text
+}
+
 uint16_t BiffWorkbook::inheritedXf(const SheetIndex &ix, int row, int column) const
 {
     // A new cell takes its row's format (when the row is formatted), else its column's.
@@ -71,8 +75,12 @@ void BiffWorkbook::setCellText(int sheet, int row, int column, const QString &te
     ensureOpen();
     if (row < 1 || column < 1)
         throw Error(fileSentence(path(), Message::tr("%1 has no cell at row %2, column %3."), row, column));
-    if (row > kMaxRows || column > kMaxColumns)
+    if (row > maxRows() || column > kMaxColumns) {
+        if (m_globals.biff5)
+            throwRefusal(path(), Message::tr("%1 refuses the write to %2: an Excel 95 sheet ends at row 16384 and column IV."),
+                         refText(sheet, row, column));
         throwRefusal(path(), Message::tr("%1 refuses the write to %2: an .xls sheet ends at row 65536 and column IV."), refText(sheet, row, column));
+    }
     const SheetIndex *ix = index(sheet);
     if (!ix)
         throwRefusal(path(), Message::tr("%1 cannot take a value on sheet \"%2\": it is a chart sheet."), sheetAt(sheet).entry.name);
@@ -119,6 +127,18 @@ void BiffWorkbook::setCellText(int sheet, int row, int column, const QString &te
         cell.number = *number;
     } else {
         cell.type = NewCell::Type::Sst;
+    }
+    if (cell.type == NewCell::Type::Sst && m_globals.biff5) {
+        // Excel 95 keeps a cell's text in its own record, in the workbook's code page.
+        std::optional<std::string> bytes = m_globals.codePage.encode(text);
+        if (!bytes)
+            throwRefusal(path(), Message::tr("%1 refuses the write to %2: the workbook's code page (%3) cannot hold its text."),
+                         refText(sheet, row, column), m_globals.codePage.id());
+        if (bytes->size() > kMaxLabelBiff5)
+            throwRefusal(path(), Message::tr("%1 refuses the write to %2: an Excel 95 cell holds at most 255 bytes of text."),
+                         refText(sheet, row, column));
+        cell.type = NewCell::Type::Label;
+        cell.label = std::move(*bytes);
     }
     if (formula)
         leaveSharedGroup(sheet, *stored);

@@ -7,9 +7,6 @@
 
 namespace wb::biff {
 
-namespace {
-const QString kWorkbookStream = QStringLiteral("Workbook");
-}
 
 BiffWorkbook::BiffWorkbook(const QString &path, std::unique_ptr<cfb::CompoundFile> file) : Workbook(path)
 {
@@ -19,9 +16,12 @@ BiffWorkbook::BiffWorkbook(const QString &path, std::unique_ptr<cfb::CompoundFil
 void BiffWorkbook::load(std::unique_ptr<cfb::CompoundFile> file)
 {
     m_file = std::move(file);
-    if (!m_file->hasStream(kWorkbookStream))
+    // Excel 97 and later name the stream Workbook, Excel 5.0/95 Book (in any letter case,
+    // as compound files compare names); the BOF inside decides the version.
+    m_streamName = m_file->hasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook") : QStringLiteral("Book");
+    if (!m_file->hasStream(m_streamName))
         throwFileFailure(path(), Message::tr("%1 is not an Excel workbook."));
-    m_stream = m_file->stream(kWorkbookStream);
+    m_stream = m_file->stream(m_streamName);
     m_globals = readGlobals(m_stream, path());
     m_strings.reset();
     m_sheets.clear();
@@ -66,7 +66,7 @@ const SheetIndex *BiffWorkbook::index(int sheet)
         for (const Sheet &other : m_sheets)
             if (other.entry.bof > s.entry.bof)
                 next = std::min(next, other.entry.bof);
-        auto index = std::make_unique<SheetIndex>(m_stream, s.entry.bof, next, path());
+        auto index = std::make_unique<SheetIndex>(m_stream, s.entry.bof, next, m_globals.biff5, path());
         if (index->substreamType != 0x0010) {
             s.entry.kind = index->substreamType == 0x0020 ? SheetKind::Chartsheet : SheetKind::Other;
             return nullptr;
@@ -117,7 +117,7 @@ QString BiffWorkbook::cellText(int sheet, int row, int column)
 {
     ensureOpen();
     const SheetIndex *ix = index(sheet);
-    if (!ix || row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+    if (!ix || row < 1 || row > maxRows() || column < 1 || column > kMaxColumns)
         return QString();
     const SheetEdits &edits = m_sheets[std::size_t(sheet)].edits;
     const auto it = edits.cells.find(uint32_t(row - 1) << 8 | uint32_t(column - 1));
@@ -197,7 +197,7 @@ bool BiffWorkbook::isModified() const
 void BiffWorkbook::writeTo(const QString &target)
 {
     const std::string stream = assemble();
-    const std::string file = m_file->withStream(kWorkbookStream, stream);
+    const std::string file = m_file->withStream(m_streamName, stream);
     platform::writeAtomically(target, target, [&](QIODevice &out) {
         if (out.write(file.data(), qint64(file.size())) != qint64(file.size()))
             throwFileFailure(target, Message::tr("%1 cannot be written: %2."), fileReason(out));

@@ -14,6 +14,7 @@
 namespace wb::biff {
 
 inline constexpr int kMaxRows = 65536;
+inline constexpr int kMaxRowsBiff5 = 16384; // Excel 5.0/95
 inline constexpr int kMaxColumns = 256;
 
 // The cells of a shared formula not yet overwritten.
@@ -30,8 +31,9 @@ struct SheetEdits
     bool empty() const { return cells.empty(); }
 };
 
-// An .xls (BIFF8) workbook, edited in place: only the changed sheet's cell table, the shared
-// string table and the offsets that move with them are written anew.
+// An .xls workbook (BIFF8, and BIFF5 of Excel 5.0/95), edited in place: only the changed
+// sheet's cell table, the shared string table and the offsets that move with them are
+// written anew.
 class BiffWorkbook final : public Workbook
 {
 public:
@@ -76,7 +78,10 @@ private:
     std::string assemble(); // the new workbook stream
     void writeTo(const QString &target);
 
+    int maxRows() const { return m_globals.biff5 ? kMaxRowsBiff5 : kMaxRows; }
+
     std::unique_ptr<cfb::CompoundFile> m_file;
+    QString m_streamName; // Workbook, or Book for Excel 5.0/95
     std::string m_stream;
     Globals m_globals;
     std::unique_ptr<SharedStrings> m_strings;

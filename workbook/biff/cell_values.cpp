@@ -49,6 +49,11 @@ QString formulaString(const ValueContext &ctx, const Record &formula)
     RecordReader reader(ctx.stream, formula.end(), ctx.path);
     Record r;
     while (reader.next(r)) {
+        if (r.type == rt::String && ctx.globals.biff5) {
+            std::size_t pos = 0;
+            const std::string_view bytes = readByteString(r.data, r.size, pos, false, ctx.path);
+            return ctx.globals.codePage.decode(bytes.data(), bytes.size());
+        }
         if (r.type == rt::String) {
             ContinuedReader in(ctx.stream, r, ctx.path);
             const uint16_t cch = in.u16();
@@ -89,6 +94,10 @@ QString cellText(const ValueContext &ctx, const CellEntry &c)
     case CellKind::Label:
     case CellKind::RString: {
         std::size_t pos = 6;
+        if (ctx.globals.biff5) {
+            const std::string_view bytes = readByteString(d, r.size, pos, false, ctx.path);
+            return ctx.globals.codePage.decode(bytes.data(), bytes.size());
+        }
         return readUnicodeString(d, r.size, pos, false, ctx.path);
     }
     case CellKind::Number:
@@ -125,6 +134,7 @@ QString cellText(const ValueContext &ctx, const NewCell &c)
     case NewCell::Type::Number: return numberText(ctx, c.number, c.xf);
     case NewCell::Type::Sst: return ctx.strings.text(c.sst);
     case NewCell::Type::Bool: return c.boolean ? QStringLiteral("true") : QStringLiteral("false");
+    case NewCell::Type::Label: return ctx.globals.codePage.decode(c.label.data(), c.label.size());
     }
     return QString();
 }
@@ -149,6 +159,11 @@ void putCellRecord(std::string &out, int row, int col, const NewCell &c)
     case NewCell::Type::Sst:
         head(rt::LabelSst, 10);
         zip::put32(out, c.sst);
+        break;
+    case NewCell::Type::Label:
+        head(rt::Label, 8 + c.label.size());
+        zip::put16(out, uint16_t(c.label.size()));
+        out += c.label;
         break;
     case NewCell::Type::Bool:
         head(rt::BoolErr, 8);

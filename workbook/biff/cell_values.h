@@ -9,12 +9,13 @@ namespace wb::biff {
 // A value written by the engine, kept beside the index until the sheet is rewritten.
 struct NewCell
 {
-    enum class Type : uint8_t { Blank, Number, Sst, Bool };
+    enum class Type : uint8_t { Blank, Number, Sst, Bool, Label };
     Type type = Type::Blank;
     bool boolean = false;
     uint16_t xf = 15; // the default cell format
     uint32_t sst = 0;
     double number = 0;
+    std::string label; // Label: the text in the workbook's code page (BIFF5)
 };
 
 // Everything reading a value needs.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../workbook.h"
+#include "code_page.h"
 #include "records.h"
 
 #include <QString>
@@ -21,6 +22,8 @@ struct SheetEntry
 // What the engine needs from the workbook globals substream.
 struct Globals
 {
+    bool biff5 = false;  // Excel 5.0/95: texts in the records, in the code page; no SST
+    CodePage codePage;   // of BIFF5 texts
     std::vector<SheetEntry> sheets;
     int activeSheet = 0;
     bool date1904 = false;
@@ -36,8 +39,10 @@ struct Globals
     bool isLocked(unsigned xf) const { return xf >= xfLocked.size() || xfLocked[xf]; }
 };
 
-// Reads the globals; throws wb::Error naming the file for an encrypted workbook (FILEPASS), a
-// BIFF5 or older stream, and any damage.
+// Reads the globals of a BIFF8 or BIFF5 stream; throws wb::Error naming the file for an
+// encrypted workbook (FILEPASS), a BIFF4 or older stream, and any damage.
 Globals readGlobals(std::string_view stream, const QString &path);
+// The refusal of a BIFF2–4 workbook.
+[[noreturn]] void throwOldVersion(const QString &path);
 
 } // namespace wb::biff

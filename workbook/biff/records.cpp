@@ -157,4 +157,17 @@ QString readUnicodeString(const char *data, std::size_t size, std::size_t &pos, 
     return s;
 }
 
+std::string_view readByteString(const char *data, std::size_t size, std::size_t &pos, bool shortCount, const QString &path)
+{
+    const std::size_t head = shortCount ? 1 : 2;
+    if (size < pos + head)
+        throwFileFailure(path, Message::tr("%1 is damaged: a text in its workbook stream is cut short."));
+    const std::size_t count = shortCount ? uint8_t(data[pos]) : le16(data + pos);
+    pos += head;
+    const std::size_t n = std::min(count, size - pos); // a count past the record: what it holds
+    const std::string_view bytes(data + pos, n);
+    pos += n;
+    return bytes;
+}
+
 } // namespace wb::biff

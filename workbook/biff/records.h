@@ -17,13 +17,18 @@ using zip::le32;
 namespace rt {
 inline constexpr uint16_t BOF = 0x0809, Eof = 0x000A, Continue = 0x003C;
 inline constexpr uint16_t BoundSheet8 = 0x0085, SST = 0x00FC, ExtSST = 0x00FF, Format = 0x041E, XF = 0x00E0;
-inline constexpr uint16_t Window1 = 0x003D, Date1904 = 0x0022, FilePass = 0x002F;
+inline constexpr uint16_t Window1 = 0x003D, Date1904 = 0x0022, FilePass = 0x002F, CodePage = 0x0042;
 inline constexpr uint16_t Index = 0x020B, DBCell = 0x00D7, Row = 0x0208, Dimensions = 0x0200;
 inline constexpr uint16_t DefColWidth = 0x0055, ColInfo = 0x007D, Window2 = 0x023E, Protect = 0x0012;
 inline constexpr uint16_t LabelSst = 0x00FD, Label = 0x0204, RString = 0x00D6, Number = 0x0203, RK = 0x027E;
 inline constexpr uint16_t MulRk = 0x00BD, Blank = 0x0201, MulBlank = 0x00BE, BoolErr = 0x0205;
 inline constexpr uint16_t Formula = 0x0006, String = 0x0207, ShrFmla = 0x04BC, Array = 0x0221, Table = 0x0236;
 } // namespace rt
+
+// BOF versions: BIFF8 (Excel 97 and later) and BIFF5 (Excel 5.0/95).
+inline constexpr uint16_t kBiff8 = 0x0600, kBiff5 = 0x0500;
+// Whether a record type is the BOF of BIFF2, BIFF3 or BIFF4 (Excel 4.0 and older).
+inline bool isOldBof(uint16_t type) { return type == 0x0009 || type == 0x0209 || type == 0x0409; }
 
 // Longest record body; longer data continues in CONTINUE records.
 inline constexpr std::size_t kMaxRecordData = 8224;
@@ -99,6 +104,9 @@ private:
 // An XLUnicodeString inside one record body (cch 16-bit, or 8-bit for the short form); pos is
 // moved past it. Throws when its header runs past size; characters past size are left out.
 QString readUnicodeString(const char *data, std::size_t size, std::size_t &pos, bool shortForm, const QString &path);
+// The bytes of a BIFF5 string (a count, 8-bit or 16-bit, then that many bytes in the code
+// page), lenient like readUnicodeString; pos is moved past it.
+std::string_view readByteString(const char *data, std::size_t size, std::size_t &pos, bool shortCount, const QString &path);
 
 inline void putRecordHeader(std::string &out, uint16_t type, std::size_t size)
 {

@@ -26,12 +26,12 @@ bool isFormulaFollower(uint16_t t)
     return t == rt::String || t == rt::ShrFmla || t == rt::Array || t == rt::Table || t == kUncalced || t == rt::Continue;
 }
 
-SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, const QString &path)
+SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, bool biff5, const QString &path)
 {
     const auto damaged = [&](const QString &what) { throwFileFailure(path, Message::tr("%1 is damaged: %2."), what); };
     RecordReader reader(stream, bof, path);
     Record r;
-    if (!reader.next(r) || r.type != rt::BOF || r.size < 4 || le16(r.data) != 0x0600)
+    if (!reader.next(r) || r.type != rt::BOF || r.size < 4 || le16(r.data) != (biff5 ? kBiff5 : kBiff8))
         damaged(Message::tr("a sheet does not start with a BOF record"));
     substreamType = le16(r.data + 2);
     // Cell records take at least 10 bytes: reserving for the bytes up to the next sheet spares
@@ -99,8 +99,8 @@ SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, con
                 CellKind kind = CellKind::Blank;
                 switch (r.type) {
                 case rt::LabelSst: need(10); kind = CellKind::LabelSst; break;
-                case rt::Label: need(9); kind = CellKind::Label; break;
-                case rt::RString: need(9); kind = CellKind::RString; break;
+                case rt::Label: need(biff5 ? 8 : 9); kind = CellKind::Label; break;
+                case rt::RString: need(biff5 ? 8 : 9); kind = CellKind::RString; break;
                 case rt::Number: need(14); kind = CellKind::Number; break;
                 case rt::RK: need(10); kind = CellKind::RK; break;
                 case rt::BoolErr: need(8); kind = CellKind::BoolErr; break;

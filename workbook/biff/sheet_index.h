@@ -51,7 +51,7 @@ class SheetIndex
 {
 public:
     // next: where the next sheet starts (or the stream's end), a hint for the cell count.
-    SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, const QString &path);
+    SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, bool biff5, const QString &path);
 
     uint16_t substreamType = 0; // BOF dt: 0x10 worksheet, 0x20 chart, 0x40 macro sheet
     bool protectedSheet = false; // a Protect record with fLock

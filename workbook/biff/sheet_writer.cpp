@@ -33,9 +33,9 @@ uint32_t keyOf(int row, int col) { return uint32_t(row) << 8 | uint32_t(col); }
 class Writer
 {
 public:
-    Writer(std::string_view stream, const SheetIndex &ix, uint32_t bof, const SheetEdits &edits, std::string &out,
-           const QString &path)
-        : m_s(stream), m_ix(ix), m_bof(bof), m_edits(edits), m_path(path), m_out(out) {}
+    Writer(std::string_view stream, const SheetIndex &ix, uint32_t bof, const SheetEdits &edits, SheetLayout layout,
+           std::string &out, const QString &path)
+        : m_s(stream), m_ix(ix), m_bof(bof), m_edits(edits), m_layout(layout), m_path(path), m_out(out) {}
 
     void run();
 
@@ -60,6 +60,7 @@ private:
     const SheetIndex &m_ix;
     uint32_t m_bof;
     const SheetEdits &m_edits;
+    const SheetLayout m_layout;
     const QString &m_path;
 
     std::string &m_out; // the whole new stream: its size is the next record's stream offset
@@ -306,27 +307,28 @@ void Writer::run()
     const std::size_t blocks = (rows.size() + 31) / 32;
 
     // Records before the cell table: copied, Index and Dimensions written anew.
+    const std::size_t rb = m_layout.rowBytes();
     std::size_t indexAt = std::string::npos, defColWidthAt = std::string::npos;
     RecordReader reader(m_s, m_bof, m_path);
     Record r;
     while (reader.position() < tableBegin && reader.next(r)) {
         if (r.offset == m_ix.index) {
             indexAt = m_out.size();
-            putRecordHeader(m_out, rt::Index, 16 + 4 * blocks);
-            m_out.append(16 + 4 * blocks, '\0');
-        } else if (r.offset == m_ix.dimensions && r.size >= 12) {
+            putRecordHeader(m_out, rt::Index, m_layout.indexHead() + 4 * blocks);
+            m_out.append(m_layout.indexHead() + 4 * blocks, '\0');
+        } else if (r.offset == m_ix.dimensions && r.size >= 2 * rb + 4) {
             const std::size_t at = m_out.size();
             copy(r.offset, r.end());
             char *d = m_out.data() + at + 4;
             if (anyCell) {
                 // Widened to cover every cell; never narrowed.
-                const uint32_t rwMic = le32(d), rwMac = le32(d + 4);
-                const uint16_t colMic = le16(d + 8), colMac = le16(d + 10);
+                const uint32_t rwMic = m_layout.getRow(d), rwMac = m_layout.getRow(d + rb);
+                const uint16_t colMic = le16(d + 2 * rb), colMac = le16(d + 2 * rb + 2);
                 const bool had = rwMac > rwMic && colMac > colMic;
-                zip::set32(d, had ? std::min(rwMic, top) : top);
-                zip::set32(d + 4, had ? std::max(rwMac, bottom + 1) : bottom + 1);
-                set16(d + 8, uint16_t(had ? std::min<uint32_t>(colMic, left) : left));
-                set16(d + 10, uint16_t(had ? std::max<uint32_t>(colMac, right + 1) : right + 1));
+                m_layout.setRow(d, had ? std::min(rwMic, top) : top);
+                m_layout.setRow(d + rb, had ? std::max(rwMac, bottom + 1) : bottom + 1);
+                set16(d + 2 * rb, uint16_t(had ? std::min<uint32_t>(colMic, left) : left));
+                set16(d + 2 * rb + 2, uint16_t(had ? std::max<uint32_t>(colMac, right + 1) : right + 1));
             }
         } else {
             if (r.offset == m_ix.defColWidth)
@@ -411,11 +413,11 @@ void Writer::run()
             rwMic = top;
             rwMac = bottom + 1;
         }
-        zip::set32(d + 4, rwMic);
-        zip::set32(d + 8, rwMac);
-        zip::set32(d + 12, defColWidthAt != std::string::npos ? uint32_t(defColWidthAt) : 0);
+        m_layout.setRow(d + 4, rwMic);
+        m_layout.setRow(d + 4 + rb, rwMac);
+        zip::set32(d + 4 + 2 * rb, defColWidthAt != std::string::npos ? uint32_t(defColWidthAt) : 0);
         for (std::size_t i = 0; i < dbcells.size(); ++i)
-            zip::set32(d + 16 + 4 * i, dbcells[i]);
+            zip::set32(d + m_layout.indexHead() + 4 * i, dbcells[i]);
     }
 }
 
@@ -469,13 +471,13 @@ void Writer::emitRow(uint16_t row)
 
 } // namespace
 
-void rewriteSheet(std::string_view stream, const SheetIndex &index, uint32_t bof, const SheetEdits &edits, std::string &out,
-                  const QString &path)
+void rewriteSheet(std::string_view stream, const SheetIndex &index, uint32_t bof, const SheetEdits &edits,
+                  SheetLayout layout, std::string &out, const QString &path)
 {
-    Writer(stream, index, bof, edits, out, path).run();
+    Writer(stream, index, bof, edits, layout, out, path).run();
 }
 
-void shiftSheetOffsets(std::string &out, std::size_t bof, int64_t delta, const QString &path)
+void shiftSheetOffsets(std::string &out, std::size_t bof, int64_t delta, SheetLayout layout, const QString &path)
 {
     if (delta == 0)
         return;
@@ -484,12 +486,14 @@ void shiftSheetOffsets(std::string &out, std::size_t bof, int64_t delta, const Q
     Record r;
     while (reader.next(r)) {
         if (r.type == rt::Index) {
-            if (r.size < 16 || (r.size - 16) % 4 != 0)
+            const std::size_t head = layout.indexHead();
+            if (r.size < head || (r.size - head) % 4 != 0)
                 throwFileFailure(path, Message::tr("%1 is damaged: a sheet's index record is cut short."));
             char *d = out.data() + r.offset + 4;
-            if (le32(d + 12) != 0)
-                zip::set32(d + 12, uint32_t(int64_t(le32(d + 12)) + delta));
-            for (std::size_t at = 16; at < r.size; at += 4)
+            char *defColWidth = d + head - 4;
+            if (le32(defColWidth) != 0)
+                zip::set32(defColWidth, uint32_t(int64_t(le32(defColWidth)) + delta));
+            for (std::size_t at = head; at < r.size; at += 4)
                 zip::set32(d + at, uint32_t(int64_t(le32(d + at)) + delta));
             return;
         }

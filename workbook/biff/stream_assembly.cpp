@@ -70,11 +70,11 @@ std::string BiffWorkbook::assemble()
         if (sheet.index && !sheet.edits.empty()) {
             if (sheet.index->end > end)
                 throwFileFailure(path(), Message::tr("%1 is damaged: sheet \"%2\" runs into the next one."), sheet.entry.name);
-            rewriteSheet(s, *sheet.index, begin, sheet.edits, out, path());
+            rewriteSheet(s, *sheet.index, begin, sheet.edits, SheetLayout{m_globals.biff5}, out, path());
             out.append(s.substr(sheet.index->end, end - sheet.index->end));
         } else {
             out.append(s.substr(begin, end - begin));
-            shiftSheetOffsets(out, newBof, int64_t(newBof) - int64_t(begin), path());
+            shiftSheetOffsets(out, newBof, int64_t(newBof) - int64_t(begin), SheetLayout{m_globals.biff5}, path());
         }
         if (out.size() > UINT32_MAX)
             throwFileFailure(path(), Message::tr("%1 cannot be saved: its workbook stream would pass 4 GiB."));
