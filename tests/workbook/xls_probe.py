@@ -118,6 +118,16 @@ def records(data, start=0, stop=None):
             return
 
 
+def cell_span(rt, body):
+    """(row, first column, last column) of a cell record; MulRk and MulBlank hold several."""
+    r, c = struct.unpack_from("<HH", body)
+    if rt == 0x00BD:
+        return r, c, c + (len(body) - 6) // 6 - 1
+    if rt == 0x00BE:
+        return r, c, c + (len(body) - 6) // 2 - 1
+    return r, c, c
+
+
 def layout(path):
     data, biff5 = workbook_stream(path)
     rows_fmt = "H" if biff5 else "I"
@@ -145,13 +155,8 @@ def layout(path):
             if rt == 0x0208:
                 rows[struct.unpack_from("<H", body)[0]] = (pos, struct.unpack_from("<HH", body, 2))
             elif rt in CELL:
-                r, c = struct.unpack_from("<HH", body)
-                last = c
-                if rt == 0x00BD:
-                    last = c + (len(body) - 6) // 6 - 1
-                elif rt == 0x00BE:
-                    last = c + (len(body) - 6) // 2 - 1
-                cells.append((r, c, last))
+                cells.append(cell_span(rt, body))
+                r = cells[-1][0]
                 first_cells.setdefault(r, pos)
             elif rt == 0x0200:
                 dims = struct.unpack_from("<" + rows_fmt * 2 + "HH", body)
@@ -199,12 +204,7 @@ def cell_records(path):
         cells = {}
         for pos, rt, body in records(data, bof):
             if rt in CELL:
-                r, c = struct.unpack_from("<HH", body)
-                last = c
-                if rt == 0x00BD:
-                    last = c + (len(body) - 6) // 6 - 1
-                elif rt == 0x00BE:
-                    last = c + (len(body) - 6) // 2 - 1
+                r, c, last = cell_span(rt, body)
                 for col in range(c, last + 1):
                     cells.setdefault(xlrd.formula.cellname(r, col), []).append(data[pos:pos + 4 + len(body)].hex())
         out[str(n)] = cells
