@@ -370,7 +370,7 @@
     </message>
     <message>
         <source>%1 is an .xls workbook from Excel 4.0 or older (BIFF2–4), which is not supported.</source>
-        <translation>%1 是 Excel 4.0 或更早版本（BIFF2–4）的 .xls 工作簿，不支持此版本。</translation>
+        <translation>%1 是 Excel 4.0 或更早版本的 .xls 工作簿，不支持此版本。</translation>
     </message>
     <message>
         <source>%1 is damaged: %2.</source>

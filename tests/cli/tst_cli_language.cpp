@@ -45,8 +45,8 @@ private slots:
                                         << "%1 is not an Excel workbook.";
         QTest::newRow("encrypted") << "xlsx/bad_encrypted.xlsx" << QStringList{"--pair", "x", "y"}
                                    << "%1 is password-protected.";
-        QTest::newRow("Excel 95") << "xls/bad_biff5.xls" << QStringList{"--pair", "x", "y"}
-                                  << "%1 is an .xls workbook from Excel 95 or older (BIFF5), which is not supported.";
+        QTest::newRow("Excel 4.0") << "xls/bad_biff4.xls" << QStringList{"--pair", "x", "y"}
+                                   << "%1 is an .xls workbook from Excel 4.0 or older (BIFF2–4), which is not supported.";
         QTest::newRow("bad reference") << "xlsx/values.xlsx" << QStringList{"--by-position", "--pair", "hello", "y"}
                                        << "%1: \"hello\" is not a cell reference.";
         QTest::newRow("locked cell") << "xlsx/protected.xlsx" << QStringList{"--by-position", "--pair", "A1", "y"}
