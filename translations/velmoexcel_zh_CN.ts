@@ -413,12 +413,24 @@
         <translation>%1 已损坏：部件 %2 的大小前后不一致。</translation>
     </message>
     <message>
+        <source>%1 is damaged: its part %2 holds no relationships.</source>
+        <translation>%1 已损坏：其部件 %2 不含任何关系。</translation>
+    </message>
+    <message>
         <source>%1 is damaged: its part %2 is empty.</source>
         <translation>%1 已损坏：部件 %2 是空的。</translation>
     </message>
     <message>
         <source>%1 is damaged: its part %2 is missing.</source>
         <translation>%1 已损坏：缺少部件 %2。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its part %2 is not a style sheet.</source>
+        <translation>%1 已损坏：其部件 %2 不是样式表。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its part %2 is not a table.</source>
+        <translation>%1 已损坏：其部件 %2 不是表格。</translation>
     </message>
     <message>
         <source>%1 is damaged: its part %2 is not a valid worksheet (%3).</source>
@@ -433,8 +445,16 @@
         <translation>%1 已损坏：部件 %2 的内容格式错误。</translation>
     </message>
     <message>
+        <source>%1 is damaged: its part %2 lists no content types.</source>
+        <translation>%1 已损坏：其部件 %2 未列出任何内容类型。</translation>
+    </message>
+    <message>
         <source>%1 is damaged: its shared string table holds more than its entries.</source>
         <translation>%1 已损坏：共享字符串表的内容多于其条目数。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: its zip archive holds the part %2 more than once.</source>
+        <translation>%1 已损坏：其 zip 压缩包中部件 %2 出现了不止一次。</translation>
     </message>
     <message>
         <source>%1 is damaged: its zip directory is invalid.</source>
@@ -495,6 +515,10 @@
     <message>
         <source>%1 is not an Excel workbook.</source>
         <translation>%1 不是 Excel 工作簿。</translation>
+    </message>
+    <message>
+        <source>%1 is not supported: its part %2 redefines namespace prefixes inside its rows.</source>
+        <translation>%1 不受支持：其部件 %2 在行内重新定义了命名空间前缀。</translation>
     </message>
     <message>
         <source>%1 is password-protected.</source>

@@ -14,6 +14,15 @@ struct Element
     std::size_t end = std::string_view::npos;
 };
 
+// Past a comment or processing instruction at lt (there is no element there); npos if none.
+std::size_t skipNonElement(std::string_view s, std::size_t lt)
+{
+    if (lt + 1 >= s.size() || (s[lt + 1] != '!' && s[lt + 1] != '?'))
+        return std::string_view::npos;
+    const std::size_t end = s.compare(lt, 4, "<!--") == 0 ? s.find("-->", lt) : s.find('>', lt);
+    return end == std::string_view::npos ? s.size() : end + (s[lt + 1] == '!' && s[lt + 2] == '-' ? 3 : 1);
+}
+
 bool elementAt(std::string_view s, std::size_t lt, Element &e)
 {
     const std::size_t gt = startTagEnd(s, lt);
@@ -27,28 +36,15 @@ bool elementAt(std::string_view s, std::size_t lt, Element &e)
         e.end = gt + 1;
         return true;
     }
-    if (e.name == "v" || e.name == "f" || e.name == "t") {
-        // Text-only elements: their content ends at the next '<', their end tag.
-        const std::size_t c = s.find('<', gt + 1);
-        if (c == std::string_view::npos || c + 1 >= s.size() || s[c + 1] != '/')
-            return false;
-        if (s.compare(c + 2, qname.size(), qname) == 0) {
-            const std::size_t close = s.find('>', c);
-            if (close == std::string_view::npos)
-                return false;
-            e.content = s.substr(gt + 1, c - gt - 1);
-            e.end = close + 1;
-            return true;
-        }
-    }
-    std::string close = "</";
-    close += qname;
-    close += '>';
-    const std::size_t c = s.find(close, gt + 1);
+    // Elements of a cell never nest in one of their own name; CDATA sections may hold any text.
+    const std::size_t c = findEndTag(s, gt + 1, qname);
     if (c == std::string_view::npos)
         return false;
+    const std::size_t close = s.find('>', c);
+    if (close == std::string_view::npos)
+        return false;
     e.content = s.substr(gt + 1, c - gt - 1);
-    e.end = c + close.size();
+    e.end = close + 1;
     return true;
 }
 
@@ -99,6 +95,10 @@ bool parseCellXml(std::string_view cell, CellXml &out)
     for (std::size_t k = cell.find('<', gt + 1); k != std::string_view::npos; k = cell.find('<', k)) {
         if (k + 1 < cell.size() && cell[k + 1] == '/')
             return true; // the cell's own end tag
+        if (const std::size_t next = skipNonElement(cell, k); next != std::string_view::npos) {
+            k = next;
+            continue;
+        }
         Element e;
         if (!elementAt(cell, k, e))
             return false;
@@ -124,6 +124,10 @@ std::string inlineText(std::string_view is)
 {
     std::string out;
     for (std::size_t i = is.find('<'); i != std::string_view::npos; i = is.find('<', i)) {
+        if (const std::size_t next = skipNonElement(is, i); next != std::string_view::npos) {
+            i = next;
+            continue;
+        }
         Element e;
         if (!elementAt(is, i, e))
             break;
@@ -132,6 +136,10 @@ std::string inlineText(std::string_view is)
         } else if (e.name == "r") {
             // A run holds rPr and t; only t is text.
             for (std::size_t k = e.content.find('<'); k != std::string_view::npos; k = e.content.find('<', k)) {
+                if (const std::size_t next = skipNonElement(e.content, k); next != std::string_view::npos) {
+                    k = next;
+                    continue;
+                }
                 Element t;
                 if (!elementAt(e.content, k, t))
                     break;

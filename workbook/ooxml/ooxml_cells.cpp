@@ -14,12 +14,29 @@ namespace {
 
 QString utf8(const std::string &s) { return QString::fromUtf8(s.data(), int(s.size())); }
 
-std::size_t parseIndex(std::string_view v)
+std::string_view trimmed(std::string_view v)
 {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!v.empty() && blank(v.front()))
+        v.remove_prefix(1);
+    while (!v.empty() && blank(v.back()))
+        v.remove_suffix(1);
+    return v;
+}
+
+// The shared string a cell points at: digits only. An empty, missing or garbled index points
+// nowhere (the cell reads empty), never at some other entry.
+std::optional<std::size_t> sharedIndex(const CellXml &c)
+{
+    const std::string_view v = trimmed(c.value);
+    if (c.type != "s" || !c.hasValue || v.empty() || v.size() > 9)
+        return std::nullopt;
     std::size_t x = 0;
-    for (char c : v)
-        if (c >= '0' && c <= '9')
-            x = x * 10 + std::size_t(c - '0');
+    for (char ch : v) {
+        if (ch < '0' || ch > '9')
+            return std::nullopt;
+        x = x * 10 + std::size_t(ch - '0');
+    }
     return x;
 }
 
@@ -28,21 +45,30 @@ std::size_t parseIndex(std::string_view v)
 QString OoxmlWorkbook::textOf(const CellXml &c)
 {
     const std::string_view t = c.type;
-    if (t == "s")
-        return c.hasValue ? sharedStrings().text(parseIndex(c.value)) : QString();
+    if (t == "s") {
+        const auto index = sharedIndex(c);
+        return index ? sharedStrings().text(*index) : QString();
+    }
     if (t == "str" || t == "e")
         return text::unescapeCellText(utf8(text::decodeXml(c.value)));
     if (t == "inlineStr")
         return text::unescapeCellText(utf8(inlineText(c.inlineXml)));
-    if (t == "b")
-        return c.hasValue ? (c.value == "0" ? QStringLiteral("false") : QStringLiteral("true")) : QString();
+    if (t == "b") {
+        // xsd:boolean; anything else is no value at all.
+        const std::string_view v = trimmed(c.value);
+        if (v == "1" || v == "true")
+            return QStringLiteral("true");
+        if (v == "0" || v == "false")
+            return QStringLiteral("false");
+        return QString();
+    }
     if (t == "d")
         return text::isoDateToText(utf8(text::decodeXml(c.value)));
     if (!c.hasValue)
         return QString();
     const auto number = text::parseStoredNumber(c.value);
     if (!number)
-        return utf8(text::decodeXml(c.value));
+        return QString(); // not a number: no value this cell can be said to hold
     if (styles().isDate(c.style))
         if (const auto date = text::serialToText(*number, m_date1904))
             return *date;
@@ -230,7 +256,7 @@ void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &inp
         sst.addReferences(1);
         xml = element("s", "v", std::to_string(index));
     }
-    if (exists && cur.type == "s")
+    if (exists && sharedIndex(cur))
         sst.addReferences(-1);
     forgetFormula(sheet, row, column, cur);
     ws.setCellXml(row, column, std::move(xml));

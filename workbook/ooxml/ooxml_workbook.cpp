@@ -25,6 +25,11 @@ void OoxmlWorkbook::load()
     m_columnRenames.clear();
     m_renamesApplied.clear();
     m_workbookPart.clear();
+    m_sharedStringsPart.clear();
+    m_stylesPart.clear();
+    m_calcChainPart.clear();
+    m_calcChainRelId.clear();
+    m_sharedStringsRelated = false;
     for (const Relationship &rel : m_package->relationships(std::string())) {
         if (!rel.external && rel.isOfType("officeDocument")) {
             m_workbookPart = rel.target;
@@ -41,15 +46,17 @@ void OoxmlWorkbook::loadWorkbookPart()
     pugi::xml_document doc;
     loadXml(doc, m_package->read(m_workbookPart), path(), m_workbookPart);
     const pugi::xml_node root = doc.document_element();
-    if (!isNamed(root, "workbook"))
+    if (!isNamed(root, "workbook") || !ns::isSpreadsheetMl(namespaceOf(root)))
         throwFileFailure(path(), Message::tr("%1 is not an Excel workbook (its main part is no spreadsheet)."));
 
     std::map<std::string, Relationship> rels;
     for (Relationship &rel : m_package->relationships(m_workbookPart)) {
         if (rel.external)
             continue;
-        if (rel.isOfType("sharedStrings"))
+        if (rel.isOfType("sharedStrings") && !m_sharedStringsRelated) {
             m_sharedStringsPart = rel.target;
+            m_sharedStringsRelated = true;
+        }
         else if (rel.isOfType("styles"))
             m_stylesPart = rel.target;
         else if (rel.isOfType("calcChain")) {
@@ -58,8 +65,13 @@ void OoxmlWorkbook::loadWorkbookPart()
         }
         rels[rel.id] = std::move(rel);
     }
-    if (m_sharedStringsPart.empty())
+    if (m_sharedStringsPart.empty()) {
+        // The table is the part the workbook's relationship names, never one that merely lies
+        // in the package: a new one goes under a name no part has.
         m_sharedStringsPart = resolveTarget(m_workbookPart, "sharedStrings.xml");
+        for (int n = 1; m_package->has(m_sharedStringsPart); ++n)
+            m_sharedStringsPart = resolveTarget(m_workbookPart, "sharedStrings" + std::to_string(n) + ".xml");
+    }
 
     m_date1904 = attribute(child(root, "workbookPr"), "date1904").as_bool(false);
     for (pugi::xml_node s = child(child(root, "sheets"), "sheet"); s; s = s.next_sibling()) {
@@ -69,7 +81,7 @@ void OoxmlWorkbook::loadWorkbookPart()
         info.name = QString::fromUtf8(s.attribute("name").value());
         const std::string_view state = s.attribute("state").value();
         info.state = state == "hidden" ? SheetState::Hidden : state == "veryHidden" ? SheetState::VeryHidden : SheetState::Visible;
-        const auto rel = rels.find(attribute(s, "id").value());
+        const auto rel = rels.find(relationshipId(s).value());
         if (rel == rels.end())
             throwFileFailure(path(), Message::tr("%1 is damaged: sheet \"%2\" has no part."), info.name);
         info.part = rel->second.target;
@@ -162,10 +174,11 @@ void OoxmlWorkbook::applyWorkbookEdits()
     if (m_sharedStrings && m_sharedStrings->isModified()) {
         const bool existed = m_package->has(m_sharedStringsPart);
         m_package->write(m_sharedStringsPart, m_sharedStrings->takeSerialized(m_package->strict()));
-        if (!existed) {
+        if (!m_sharedStringsRelated)
             m_package->addRelationship(m_workbookPart, "sharedStrings", m_sharedStringsPart);
+        m_sharedStringsRelated = true;
+        if (!existed)
             m_package->setOverride(m_sharedStringsPart, kSharedStringsType);
-        }
         m_sharedStrings.reset();
     }
     // Excel rebuilds a missing calculation chain; a stale one makes it repair the file.
@@ -188,7 +201,7 @@ void OoxmlWorkbook::applyWorkbookEdits()
                     && (isNamed(n, "sheets") || isNamed(n, "functionGroups") || isNamed(n, "externalReferences")
                         || isNamed(n, "definedNames")))
                     after = n;
-            const std::string name = std::string(root.name()).substr(0, std::string(root.name()).size() - 8) + "calcPr";
+            const std::string name = qualifiedLike(root, "calcPr");
             calcPr = after ? root.insert_child_after(name.c_str(), after) : root.append_child(name.c_str());
         }
         if (!calcPr.attribute("fullCalcOnLoad"))

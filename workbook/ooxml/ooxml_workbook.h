@@ -92,6 +92,7 @@ private:
     int m_activeSheet = 0;
     bool m_date1904 = false;
     std::string m_sharedStringsPart, m_stylesPart, m_calcChainPart, m_calcChainRelId;
+    bool m_sharedStringsRelated = false; // the workbook names m_sharedStringsPart
     std::unique_ptr<SharedStrings> m_sharedStrings;
     std::unique_ptr<Styles> m_styles;
     struct PendingRename

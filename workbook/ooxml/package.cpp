@@ -109,7 +109,10 @@ std::vector<Relationship> Package::relationships(const std::string &source) cons
         return out;
     pugi::xml_document doc;
     loadXml(doc, read(relsPart), m_path, relsPart);
-    for (pugi::xml_node r = doc.document_element().first_child(); r; r = r.next_sibling()) {
+    const pugi::xml_node root = doc.document_element();
+    if (!isNamed(root, "Relationships"))
+        throwFileFailure(m_path, Message::tr("%1 is damaged: its part %2 holds no relationships."), relsPart);
+    for (pugi::xml_node r = root.first_child(); r; r = r.next_sibling()) {
         if (r.type() != pugi::node_element || !isNamed(r, "Relationship"))
             continue;
         Relationship rel;
@@ -132,8 +135,7 @@ std::string Package::addRelationship(const std::string &source, const std::strin
         doc.append_child(pugi::node_declaration).append_attribute("version") = "1.0";
         doc.first_child().append_attribute("encoding") = "UTF-8";
         doc.first_child().append_attribute("standalone") = "yes";
-        doc.append_child("Relationships").append_attribute("xmlns") =
-            "http://schemas.openxmlformats.org/package/2006/relationships";
+        doc.append_child("Relationships").append_attribute("xmlns") = std::string(ns::kRelationships).c_str();
     }
     pugi::xml_node root = doc.document_element();
     int n = 1;
@@ -142,13 +144,13 @@ std::string Package::addRelationship(const std::string &source, const std::strin
         id = "rId" + std::to_string(n);
         clash = false;
         for (pugi::xml_node r = root.first_child(); r; r = r.next_sibling())
-            clash = clash || id == r.attribute("Id").value();
+            clash = clash || (isNamed(r, "Relationship") && id == r.attribute("Id").value());
     }
     // The relationship target is relative to the source's folder.
     const auto slash = source.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : source.substr(0, slash + 1);
     const std::string rel = target.compare(0, folder.size(), folder) == 0 ? target.substr(folder.size()) : "/" + target;
-    pugi::xml_node r = root.append_child("Relationship");
+    pugi::xml_node r = root.append_child(qualifiedLike(root, "Relationship").c_str());
     r.append_attribute("Id") = id.c_str();
     r.append_attribute("Type") = ((m_strict ? kStrictRel : kTransitionalRel) + kind).c_str();
     r.append_attribute("Target") = rel.c_str();
@@ -163,7 +165,7 @@ void Package::removeRelationship(const std::string &source, const std::string &i
     loadXml(doc, read(relsPart), m_path, relsPart);
     pugi::xml_node root = doc.document_element();
     for (pugi::xml_node r = root.first_child(); r; r = r.next_sibling()) {
-        if (id == r.attribute("Id").value()) {
+        if (isNamed(r, "Relationship") && id == r.attribute("Id").value()) {
             root.remove_child(r);
             break;
         }
@@ -171,10 +173,18 @@ void Package::removeRelationship(const std::string &source, const std::string &i
     write(relsPart, saveXml(doc));
 }
 
+void Package::loadContentTypes(pugi::xml_document &doc) const
+{
+    loadXml(doc, read(kContentTypes), m_path, kContentTypes);
+    const pugi::xml_node root = doc.document_element();
+    if (!isNamed(root, "Types"))
+        throwFileFailure(m_path, Message::tr("%1 is damaged: its part %2 lists no content types."), std::string(kContentTypes));
+}
+
 void Package::setOverride(const std::string &part, const std::string &contentType)
 {
     pugi::xml_document doc;
-    loadXml(doc, read(kContentTypes), m_path, kContentTypes);
+    loadContentTypes(doc);
     pugi::xml_node root = doc.document_element();
     const std::string name = "/" + part;
     for (pugi::xml_node o = root.first_child(); o; o = o.next_sibling()) {
@@ -184,7 +194,7 @@ void Package::setOverride(const std::string &part, const std::string &contentTyp
             return;
         }
     }
-    pugi::xml_node o = root.append_child("Override");
+    pugi::xml_node o = root.append_child(qualifiedLike(root, "Override").c_str());
     o.append_attribute("PartName") = name.c_str();
     o.append_attribute("ContentType") = contentType.c_str();
     write(kContentTypes, saveXml(doc));
@@ -193,7 +203,7 @@ void Package::setOverride(const std::string &part, const std::string &contentTyp
 void Package::removeOverride(const std::string &part)
 {
     pugi::xml_document doc;
-    loadXml(doc, read(kContentTypes), m_path, kContentTypes);
+    loadContentTypes(doc);
     pugi::xml_node root = doc.document_element();
     const std::string name = zip::lowerAscii("/" + part);
     for (pugi::xml_node o = root.first_child(); o; o = o.next_sibling()) {

@@ -2,6 +2,8 @@
 
 #include "../zip/zip_archive.h"
 
+#include <pugixml.hpp>
+
 #include <QIODevice>
 #include <QString>
 #include <map>
@@ -54,6 +56,7 @@ public:
 
 private:
     std::string editRels(const std::string &source) const;
+    void loadContentTypes(pugi::xml_document &doc) const;
 
     QString m_path;
     std::unique_ptr<zip::Archive> m_zip;

@@ -34,9 +34,7 @@ struct SstScanner
     // The position after the end tag of the element whose start tag ends at gt.
     std::size_t skipElement(std::string_view qname, std::size_t gt, std::size_t &contentEnd) const
     {
-        std::string close = "</";
-        close += qname;
-        const std::size_t c = doc.find(close, gt + 1);
+        const std::size_t c = findEndTag(doc, gt + 1, qname);
         if (c == std::string_view::npos)
             fail();
         contentEnd = c;
@@ -54,9 +52,18 @@ void SharedStrings::load(std::string bytes, const QString &path, const std::stri
         throwFileFailure(path, Message::tr("%1 is refused: its part %2 has a document type declaration."), QString::fromStdString(part));
     const SstScanner s{bytes, path, part};
     RootSpans root;
-    if (!findRoot(bytes, root) || localName(tagName(std::string_view(bytes).substr(root.startBegin))) != "sst")
+    if (!findRoot(bytes, root))
         s.fail();
     const std::string_view rootTag = std::string_view(bytes).substr(root.startBegin, root.startEnd - root.startBegin);
+    if (localName(tagName(rootTag)) != "sst")
+        s.fail();
+    const std::vector<std::string> prefixes = rootPrefixes(rootTag); // the table's own namespace
+    const auto isMain = [&](std::string_view prefix) {
+        for (const std::string &p : prefixes)
+            if (p == prefix)
+                return true;
+        return false;
+    };
     std::vector<Attribute> attrs;
     parseAttributes(rootTag, attrs);
     for (const Attribute &a : attrs)
@@ -81,7 +88,7 @@ void SharedStrings::load(std::string bytes, const QString &path, const std::stri
             if (textEnd != std::string::npos && bytes.compare(textEnd, plainClose.size(), plainClose) == 0) {
                 const std::string_view raw = std::string_view(bytes).substr(textBegin, textEnd - textBegin);
                 const std::size_t start = m_arena.size();
-                if (raw.find('&') == std::string_view::npos)
+                if (raw.find_first_of("&\r") == std::string_view::npos)
                     m_arena.append(raw);
                 else
                     m_arena += text::decodeXml(raw);
@@ -103,7 +110,14 @@ void SharedStrings::load(std::string bytes, const QString &path, const std::stri
         const std::string_view qname = tagName(std::string_view(bytes).substr(closing ? lt + 1 : lt, gt + 1 - lt));
         const std::string_view name = localName(qname);
         pos = gt + 1;
-        if (name == "si") {
+        if (!isMain(prefixOf(qname))) {
+            // An element of another namespace (an extension): no part of any text.
+            plain = plain && !inItem;
+            if (!closing && !selfClosing) {
+                std::size_t contentEnd = 0;
+                pos = s.skipElement(qname, gt, contentEnd);
+            }
+        } else if (name == "si") {
             if (closing || selfClosing) {
                 if (!inItem)
                     entryStart = m_arena.size();
@@ -123,7 +137,7 @@ void SharedStrings::load(std::string bytes, const QString &path, const std::stri
                 std::size_t contentEnd = 0;
                 pos = s.skipElement(qname, gt, contentEnd);
                 const std::string_view raw = std::string_view(bytes).substr(gt + 1, contentEnd - gt - 1);
-                if (raw.find_first_of("&<") == std::string_view::npos)
+                if (raw.find_first_of("&<\r") == std::string_view::npos)
                     m_arena.append(raw);
                 else
                     m_arena += text::decodeXml(raw);

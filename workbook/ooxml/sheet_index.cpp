@@ -56,8 +56,9 @@ struct Scanner
     }
 };
 
-// Reads a cell's start tag from just after "<c" to its '>' (returned): r and s only.
-std::size_t scanCellTag(const Scanner &s, std::size_t i, int &column, uint32_t &style)
+// Reads a cell's start tag from just after "<c" to its '>' (returned): r and s, and whether it
+// declares a namespace.
+std::size_t scanCellTag(const Scanner &s, std::size_t i, int &column, uint32_t &style, bool &declares)
 {
     for (;;) {
         while (i < s.n && isSpace(s.b[i]))
@@ -92,6 +93,8 @@ std::size_t scanCellTag(const Scanner &s, std::size_t i, int &column, uint32_t &
             for (char ch : value)
                 if (ch >= '0' && ch <= '9')
                     style = style * 10 + uint32_t(ch - '0');
+        } else if (name.size() >= 5 && name[0] == 'x' && name.compare(0, 5, "xmlns") == 0) {
+            declares = true;
         }
         i = std::size_t(close - s.b) + 1;
     }
@@ -110,6 +113,51 @@ uint32_t parseUInt(std::string_view v)
 
 } // namespace
 
+bool SheetIndex::isMainPrefix(std::string_view p) const
+{
+    if (p == prefix)
+        return true;
+    for (const std::string &other : otherPrefixes)
+        if (p == other)
+            return true;
+    return false;
+}
+
+std::size_t SheetIndex::findElement(std::string_view xml, std::string_view local, std::size_t from, std::size_t to) const
+{
+    std::size_t best = std::string_view::npos;
+    const auto search = [&](const std::string &p) {
+        const std::string open = "<" + p + std::string(local);
+        for (std::size_t at = xml.find(open, from); at != std::string_view::npos && at < std::min(to, best);
+             at = xml.find(open, at + 1)) {
+            const char after = at + open.size() < xml.size() ? xml[at + open.size()] : 0;
+            if (isSpace(after) || after == '>' || after == '/') {
+                best = at;
+                return;
+            }
+        }
+    };
+    search(prefix);
+    for (const std::string &p : otherPrefixes)
+        search(p);
+    return best;
+}
+
+void SheetIndex::checkDeclarations(std::string_view tag, const QString &path, const std::string &part) const
+{
+    // Only a declaration that changes what a prefix means for SpreadsheetML would make this
+    // scan misread the elements inside; one that repeats the root's bindings is harmless.
+    std::vector<Attribute> attrs;
+    parseAttributes(tag, attrs);
+    for (const Attribute &a : attrs) {
+        if (a.name.compare(0, 5, "xmlns") != 0 || (a.name.size() > 5 && a.name[5] != ':'))
+            continue;
+        const std::string p = a.name.size() == 5 ? std::string() : std::string(a.name.substr(6)) + ":";
+        if (isMainPrefix(p) != (a.value == m_namespace))
+            throwFileFailure(path, Message::tr("%1 is not supported: its part %2 redefines namespace prefixes inside its rows."), part);
+    }
+}
+
 void SheetIndex::build(std::string_view xml, const QString &path, const std::string &part)
 {
     if (xml.size() >= 0xffffffffu)
@@ -118,35 +166,31 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
         throwFileFailure(path, Message::tr("%1 is refused: its part %2 has a document type declaration."), QString::fromStdString(part));
     Scanner s{xml.data(), xml.size(), path, part};
     RootSpans root;
-    if (!findRoot(xml, root) || localName(tagName(xml.substr(root.startBegin))) != "worksheet")
+    if (!findRoot(xml, root))
         s.fail(QT_TRANSLATE_NOOP("wb", "no worksheet element"));
-    prefix = root.prefix;
+    const std::string_view rootTag = xml.substr(root.startBegin, root.startEnd - root.startBegin);
+    if (localName(tagName(rootTag)) != "worksheet")
+        s.fail(QT_TRANSLATE_NOOP("wb", "no worksheet element"));
+    // The sheet's elements are those in its root's namespace, under whichever prefix.
+    const std::vector<std::string> prefixes = rootPrefixes(rootTag, &m_namespace);
+    prefix = prefixes.front();
+    otherPrefixes.assign(prefixes.begin() + 1, prefixes.end());
 
-    const std::string sheetDataTag = "<" + prefix + "sheetData";
-    std::size_t sd = root.startEnd;
-    for (;; sd += sheetDataTag.size()) {
-        sd = xml.find(sheetDataTag, sd);
-        if (sd == std::string_view::npos)
-            s.fail(QT_TRANSLATE_NOOP("wb", "no sheetData"));
-        const char after = sd + sheetDataTag.size() < xml.size() ? xml[sd + sheetDataTag.size()] : 0;
-        if (isSpace(after) || after == '>' || after == '/')
-            break;
-    }
+    const std::size_t sd = findElement(xml, "sheetData", root.startEnd);
+    if (sd == std::string_view::npos)
+        s.fail(QT_TRANSLATE_NOOP("wb", "no sheetData"));
     const std::size_t sdEnd = s.tagEnd(sd);
     sheetDataBegin = sd;
     sheetDataTagEnd = sdEnd + 1;
     sheetDataSelfClosing = xml[sdEnd - 1] == '/';
+    checkDeclarations(xml.substr(sd, sheetDataTagEnd - sd), path, part);
 
-    const std::string dimensionTag = "<" + prefix + "dimension";
-    if (const std::size_t d = xml.substr(0, sd).find(dimensionTag); d != std::string_view::npos) {
+    if (const std::size_t d = findElement(xml, "dimension", root.startEnd, sd); d != std::string_view::npos) {
         dimensionBegin = d;
         dimensionEnd = s.tagEnd(d) + 1;
     }
-    const std::string colTag = "<" + prefix + "col";
-    for (std::size_t c = xml.find(colTag); c != std::string_view::npos && c < sd; c = xml.find(colTag, c + 1)) {
-        const char after = xml[c + colTag.size()];
-        if (!isSpace(after) && after != '/' && after != '>')
-            continue; // <cols>
+    for (std::size_t c = findElement(xml, "col", root.startEnd, sd); c != std::string_view::npos;
+         c = findElement(xml, "col", c + 1, sd)) {
         const std::size_t gt = s.tagEnd(c);
         const std::string_view tag = xml.substr(c, gt + 1 - c);
         const uint32_t style = parseUInt(attributeValueOf(tag, "style"));
@@ -158,7 +202,8 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
     // touched cost no memory.
     cells.reserve(xml.size() / 24);
     std::vector<Attribute> attrs;
-    const std::string cellClose = "</" + prefix + "c>";
+    std::string cellClose = "</" + prefix + "c>";
+    const std::size_t pn = prefix.size();
     std::size_t pos = sheetDataTagEnd;
     RowEntry *row = nullptr;
     uint32_t lastRow = 0, lastColumn = 0;
@@ -176,29 +221,46 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
             }
             if (lt[1] == '/') {
                 const std::size_t gt = s.tagEnd(at);
-                const std::string_view name = localName(std::string_view(lt + 2, gt - at - 2));
-                if (name.substr(0, 9) == "sheetData") {
-                    sheetDataClose = at;
-                    break;
-                }
-                if (name.substr(0, 3) == "row" && row) {
-                    row->contentEnd = uint32_t(at);
-                    row->end = uint32_t(gt + 1);
-                    row = nullptr;
+                const std::string_view qname = tagName(std::string_view(lt + 1, gt - at));
+                if (isMainPrefix(prefixOf(qname))) {
+                    const std::string_view name = localName(qname);
+                    if (name == "sheetData") {
+                        sheetDataClose = at;
+                        break;
+                    }
+                    if (name == "row" && row) {
+                        row->contentEnd = uint32_t(at);
+                        row->end = uint32_t(gt + 1);
+                        row = nullptr;
+                    }
                 }
                 pos = gt + 1;
                 continue;
             }
             // The hot path: a cell element, recognised without building its name.
-            const bool isCell = at + 3 + prefix.size() < s.n && std::memcmp(lt + 1, prefix.data(), prefix.size()) == 0 && lt[1 + prefix.size()] == 'c'
-                && (isSpace(lt[2 + prefix.size()]) || lt[2 + prefix.size()] == '>' || lt[2 + prefix.size()] == '/');
+            bool isCell = at + 3 + pn < s.n && std::memcmp(lt + 1, prefix.data(), pn) == 0 && lt[1 + pn] == 'c'
+                && (isSpace(lt[2 + pn]) || lt[2 + pn] == '>' || lt[2 + pn] == '/');
+            std::size_t cellPrefix = pn;
+            if (!isCell && !otherPrefixes.empty()) {
+                // A sheet that binds its namespace to more than one prefix.
+                const std::size_t gt = s.tagEnd(at);
+                const std::string_view qname = tagName(std::string_view(lt, gt + 1 - at));
+                if (localName(qname) == "c" && isMainPrefix(prefixOf(qname))) {
+                    isCell = true;
+                    cellPrefix = prefixOf(qname).size();
+                    cellClose = "</" + std::string(prefixOf(qname)) + "c>";
+                }
+            }
             if (isCell) {
                 if (!row)
                     s.fail(QT_TRANSLATE_NOOP("wb", "a cell outside a row"));
                 CellEntry c{0, 0, 0, uint32_t(at), 0};
                 int col = 0;
                 uint32_t style = 0;
-                const std::size_t gt = scanCellTag(s, at + 2 + prefix.size(), col, style);
+                bool declares = false;
+                const std::size_t gt = scanCellTag(s, at + 2 + cellPrefix, col, style, declares);
+                if (declares)
+                    checkDeclarations(xml.substr(at, gt + 1 - at), path, part);
                 if (col == 0)
                     col = int(lastColumn) + 1; // r is optional: the next column
                 if (uint32_t(col) <= lastColumn || col > kMaxColumns)
@@ -208,8 +270,9 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
                 if (s.b[gt - 1] == '/') {
                     pos = gt + 1;
                 } else {
-                    // Children (<v>, <f>, <is>) hold no raw '<' in their text: every '<' is a tag.
-                    for (std::size_t k = gt + 1;; ++k) {
+                    // Children (<v>, <f>, <is>) hold no raw '<' in their text but in a CDATA
+                    // section: every other '<' is a tag.
+                    for (std::size_t k = gt + 1;;) {
                         const char *q = static_cast<const char *>(std::memchr(s.b + k, '<', s.n - k));
                         if (!q || q + 2 >= s.b + s.n)
                             s.fail(QT_TRANSLATE_NOOP("wb", "unexpected end"));
@@ -219,6 +282,11 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
                                 pos = k + cellClose.size();
                                 break;
                             }
+                            ++k;
+                            continue;
+                        }
+                        if (q[1] == '!' || q[1] == '?') {
+                            k = s.skipSpecial(k);
                             continue;
                         }
                         c.flags |= HasValue;
@@ -226,8 +294,11 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
                         child = localName(child.substr(0, child.find_first_of(" \t\r\n/>")));
                         if (child == "f")
                             c.flags |= HasFormula;
+                        ++k;
                     }
                 }
+                if (cellPrefix != pn)
+                    cellClose = "</" + prefix + "c>";
                 c.end = uint32_t(pos);
                 if (c.flags & HasValue || style != 0)
                     used.add(int(row->row), col);
@@ -238,17 +309,20 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
             }
             const std::size_t gt = s.tagEnd(at);
             const std::string_view tag(lt, gt + 1 - at);
-            const std::string_view name = localName(tagName(tag));
+            const std::string_view qname = tagName(tag);
             const bool selfClosing = lt[gt - at - 1] == '/';
-            if (name == "row") {
+            if (localName(qname) == "row" && isMainPrefix(prefixOf(qname))) {
                 if (row)
                     s.fail(QT_TRANSLATE_NOOP("wb", "a row inside a row"));
                 if (!parseAttributes(tag, attrs))
                     s.fail(QT_TRANSLATE_NOOP("wb", "a malformed row"));
                 uint32_t r = 0;
-                for (const Attribute &a : attrs)
+                for (const Attribute &a : attrs) {
                     if (a.name == "r")
                         r = parseUInt(a.value);
+                    else if (a.name.compare(0, 5, "xmlns") == 0)
+                        checkDeclarations(tag, path, part);
+                }
                 if (r == 0)
                     r = lastRow + 1;
                 if (r <= lastRow || r > uint32_t(kMaxRows))
@@ -262,11 +336,11 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
                 pos = gt + 1;
                 continue;
             }
-            // Anything else (extLst in a row): skip the whole element.
+            // Anything else (extLst in a row, an element of another namespace): skipped whole.
             if (selfClosing) {
                 pos = gt + 1;
             } else {
-                const std::string close = "</" + std::string(tagName(tag)) + ">";
+                const std::string close = "</" + std::string(qname) + ">";
                 pos = s.find(close, gt + 1) + close.size();
             }
         }
@@ -274,8 +348,7 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
             s.fail(QT_TRANSLATE_NOOP("wb", "an unclosed row"));
     }
 
-    const std::string protectionTag = "<" + prefix + "sheetProtection";
-    if (const std::size_t p = xml.find(protectionTag, sheetDataClose); p != std::string_view::npos) {
+    if (const std::size_t p = findElement(xml, "sheetProtection", sheetDataClose); p != std::string_view::npos) {
         const std::size_t gt = s.tagEnd(p);
         if (parseAttributes(xml.substr(p, gt + 1 - p), attrs))
             for (const Attribute &a : attrs)

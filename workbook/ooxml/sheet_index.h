@@ -43,6 +43,7 @@ public:
     void build(std::string_view xml, const QString &path, const std::string &part);
 
     std::string prefix;        // "x:" when the sheet's elements are prefixed
+    std::vector<std::string> otherPrefixes; // further prefixes bound to SpreadsheetML (rare)
     std::vector<CellEntry> cells;
     std::vector<RowEntry> rows;
     std::size_t sheetDataBegin = 0, sheetDataTagEnd = 0; // <sheetData ...> start tag
@@ -72,6 +73,15 @@ public:
     }
     // Index of the first row entry whose number is >= row.
     std::size_t lowerRow(int row) const;
+
+private:
+    bool isMainPrefix(std::string_view p) const;
+    // The first SpreadsheetML element of that local name starting in [from, to), npos if none.
+    std::size_t findElement(std::string_view xml, std::string_view local, std::size_t from,
+                            std::size_t to = std::string_view::npos) const;
+    void checkDeclarations(std::string_view startTag, const QString &path, const std::string &part) const;
+
+    std::string m_namespace; // the URI of the sheet's elements
 };
 
 } // namespace wb::ooxml

@@ -1,6 +1,7 @@
 #include "styles.h"
 
 #include "xml_scan.h"
+#include "../file_error.h"
 
 #include <map>
 
@@ -11,6 +12,8 @@ void Styles::load(const std::string &bytes, const QString &path, const std::stri
     pugi::xml_document doc;
     loadXml(doc, bytes, path, part);
     const pugi::xml_node root = doc.document_element();
+    if (!isNamed(root, "styleSheet"))
+        throwFileFailure(path, Message::tr("%1 is damaged: its part %2 is not a style sheet."), part);
     std::map<int, QString> custom;
     for (pugi::xml_node f = child(child(root, "numFmts"), "numFmt"); f; f = f.next_sibling()) {
         if (f.type() == pugi::node_element && isNamed(f, "numFmt"))

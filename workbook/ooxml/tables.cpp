@@ -2,6 +2,7 @@
 
 #include "package.h"
 #include "xml_scan.h"
+#include "../file_error.h"
 
 namespace wb::ooxml {
 
@@ -14,6 +15,8 @@ std::vector<Table> loadTables(const Package &package, const std::string &sheetPa
         pugi::xml_document doc;
         loadXml(doc, package.read(rel.target), package.path(), rel.target);
         const pugi::xml_node root = doc.document_element();
+        if (!isNamed(root, "table"))
+            throwFileFailure(package.path(), Message::tr("%1 is damaged: its part %2 is not a table."), rel.target);
         Table t;
         t.part = rel.target;
         if (!parseRangeRef(root.attribute("ref").value(), t.ref))

@@ -3,12 +3,51 @@
 #include "../file_error.h"
 
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 namespace wb::ooxml {
 
 namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+}
+
+namespace {
+
+// The URI bound to prefix ("x:" or "" for the default namespace) at element n.
+std::string_view lookupNamespace(pugi::xml_node n, std::string_view prefix)
+{
+    if (prefix == "xml:")
+        return "http://www.w3.org/XML/1998/namespace";
+    for (; n && n.type() == pugi::node_element; n = n.parent()) {
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view name = a.name();
+            if (name.compare(0, 5, "xmlns") != 0)
+                continue;
+            if (prefix.empty() ? name.size() == 5
+                               : name.size() == 5 + prefix.size() && name[5] == ':'
+                                     && name.compare(6, prefix.size() - 1, prefix.substr(0, prefix.size() - 1)) == 0)
+                return a.value();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string_view namespaceOf(const pugi::xml_node &n)
+{
+    return lookupNamespace(n, prefixOf(n.name()));
+}
+
+bool isNamed(const pugi::xml_node &n, const char *local)
+{
+    if (n.type() != pugi::node_element || localName(n.name()) != local)
+        return false;
+    pugi::xml_node root = n;
+    while (root.parent() && root.parent().type() == pugi::node_element)
+        root = root.parent();
+    return root == n || namespaceOf(n) == namespaceOf(root);
 }
 
 pugi::xml_node child(const pugi::xml_node &n, const char *local)
@@ -25,6 +64,24 @@ pugi::xml_attribute attribute(const pugi::xml_node &n, const char *local)
         if (localName(a.name()) == local)
             return a;
     return {};
+}
+
+pugi::xml_attribute relationshipId(const pugi::xml_node &n)
+{
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view name = a.name();
+        if (localName(name) != "id" || prefixOf(name).empty() || name.compare(0, 6, "xmlns:") == 0)
+            continue;
+        const std::string_view uri = lookupNamespace(n, prefixOf(name));
+        if (uri == ns::kOfficeRelationships || uri == ns::kStrictOfficeRelationships)
+            return a;
+    }
+    return {};
+}
+
+std::string qualifiedLike(const pugi::xml_node &n, const char *local)
+{
+    return std::string(prefixOf(n.name())) + local;
 }
 
 std::string_view tagName(std::string_view tag)
@@ -112,6 +169,24 @@ std::string rewriteStartTag(std::string_view tag, const std::vector<std::pair<st
     }
     out += selfClosing ? "/>" : ">";
     return out;
+}
+
+std::size_t findEndTag(std::string_view doc, std::size_t from, std::string_view qname)
+{
+    for (std::size_t i = doc.find('<', from); i != std::string_view::npos && i + 1 < doc.size(); i = doc.find('<', i + 1)) {
+        if (doc[i + 1] == '/') {
+            if (i + 2 + qname.size() < doc.size() && doc.compare(i + 2, qname.size(), qname) == 0) {
+                const char after = doc[i + 2 + qname.size()];
+                if (after == '>' || isSpace(after))
+                    return i;
+            }
+        } else if (doc[i + 1] == '!') {
+            i = doc.compare(i, 9, "<![CDATA[") == 0 ? doc.find("]]>", i + 9) : doc.find("-->", i + 2);
+            if (i == std::string_view::npos)
+                return i;
+        }
+    }
+    return std::string_view::npos;
 }
 
 bool findRoot(std::string_view doc, RootSpans &out)
@@ -205,6 +280,37 @@ std::string saveXml(const pugi::xml_document &doc)
     std::ostringstream os;
     doc.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return os.str();
+}
+
+std::vector<std::string> rootPrefixes(std::string_view startTag, std::string *uri)
+{
+    const std::string own(prefixOf(tagName(startTag)));
+    std::vector<Attribute> attrs;
+    parseAttributes(startTag, attrs);
+    const auto prefixOfDeclaration = [](std::string_view name) -> std::optional<std::string> {
+        if (name.compare(0, 5, "xmlns") != 0)
+            return std::nullopt;
+        if (name.size() == 5)
+            return std::string();
+        if (name[5] != ':')
+            return std::nullopt;
+        return std::string(name.substr(6)) + ":";
+    };
+    std::optional<std::string_view> ownUri;
+    for (const Attribute &a : attrs)
+        if (prefixOfDeclaration(a.name) == own)
+            ownUri = a.value;
+    std::vector<std::string> out{own};
+    if (uri)
+        *uri = ownUri ? std::string(*ownUri) : std::string();
+    if (!ownUri)
+        return out; // a document without namespaces: its names are what they say
+    for (const Attribute &a : attrs) {
+        const auto p = prefixOfDeclaration(a.name);
+        if (p && *p != own && a.value == *ownUri)
+            out.push_back(*p);
+    }
+    return out;
 }
 
 } // namespace wb::ooxml

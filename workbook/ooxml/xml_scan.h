@@ -37,12 +37,43 @@ inline std::string_view localName(std::string_view qname)
     const auto colon = qname.find(':');
     return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
 }
-inline bool isNamed(const pugi::xml_node &n, const char *local)
+
+// Namespaces. Elements are matched by namespace and local name, never by a literal tag:
+// producers write "<c>", "<x:c>" or any other prefix for the same element.
+namespace ns {
+inline constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr std::string_view kStrictMain = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+inline constexpr std::string_view kRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr std::string_view kOfficeRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr std::string_view kStrictOfficeRelationships = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+// SpreadsheetML's main namespace, transitional or Strict.
+inline bool isSpreadsheetMl(std::string_view uri) { return uri == kMain || uri == kStrictMain; }
+} // namespace ns
+
+// The namespace URI an element's name is in (its prefix looked up through the element and its
+// ancestors), empty when none.
+std::string_view namespaceOf(const pugi::xml_node &n);
+// The prefix of a qualified name with its colon ("x:" for "x:c"), empty when unprefixed.
+inline std::string_view prefixOf(std::string_view qname)
 {
-    return localName(n.name()) == local;
+    const auto colon = qname.find(':');
+    return colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon + 1);
 }
+// Whether an element has this local name in the namespace of its part's root element (the
+// vocabulary of the part: SpreadsheetML, relationships, content types).
+bool isNamed(const pugi::xml_node &n, const char *local);
+// The first child element with this local name in the part's namespace.
 pugi::xml_node child(const pugi::xml_node &n, const char *local);
 pugi::xml_attribute attribute(const pugi::xml_node &n, const char *local);
+// The relationship id attribute (r:id) of an element, whatever its prefix.
+pugi::xml_attribute relationshipId(const pugi::xml_node &n);
+// The name a new element takes beside or inside n: n's own prefix and the local name, so a
+// part written with "x:" prefixes stays written with them.
+std::string qualifiedLike(const pugi::xml_node &n, const char *local);
+
+// The prefixes (with colon, "" for the default namespace) of a root element's own namespace,
+// as its start tag binds them: its own prefix first, then any other bound to the same URI.
+std::vector<std::string> rootPrefixes(std::string_view startTag, std::string *uri = nullptr);
 
 struct Attribute
 {
@@ -59,6 +90,11 @@ std::string_view tagName(std::string_view startTag);
 std::string rewriteStartTag(std::string_view startTag,
                             const std::vector<std::pair<std::string, std::string>> &set,
                             const std::vector<std::string_view> &remove = {});
+
+// Where the end tag "</qname>" of an element whose content starts at from begins, skipping
+// CDATA sections and comments (which may hold any text); npos when there is none. Elements of
+// the same name nested inside are not counted: text elements never nest.
+std::size_t findEndTag(std::string_view doc, std::size_t from, std::string_view qname);
 
 // Where the root element's start tag and end tag sit.
 struct RootSpans

@@ -39,9 +39,23 @@ bool isEscapeAt(const QString &s, int i)
 
 } // namespace
 
+namespace {
+// XML reads a literal CR LF, and a lone CR, as one LF (before any other parsing, so inside
+// CDATA too); only a character reference (&#13;) gives a CR.
+void appendNormalized(std::string &out, std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\r')
+            out.push_back(s[i]);
+        else if (i + 1 >= s.size() || s[i + 1] != '\n')
+            out.push_back('\n');
+    }
+}
+} // namespace
+
 std::string decodeXml(std::string_view raw)
 {
-    if (raw.find_first_of("&<") == std::string_view::npos)
+    if (raw.find_first_of("&<\r") == std::string_view::npos)
         return std::string(raw);
     std::string out;
     out.reserve(raw.size());
@@ -50,8 +64,14 @@ std::string decodeXml(std::string_view raw)
         if (c == '<' && raw.compare(i, 9, "<![CDATA[") == 0) {
             const std::size_t end = raw.find("]]>", i + 9);
             const std::size_t stop = end == std::string_view::npos ? raw.size() : end;
-            out.append(raw.substr(i + 9, stop - i - 9));
+            appendNormalized(out, raw.substr(i + 9, stop - i - 9));
             i = end == std::string_view::npos ? raw.size() : end + 3;
+        } else if (c == '<' && raw.compare(i, 4, "<!--") == 0) {
+            const std::size_t end = raw.find("-->", i + 4);
+            i = end == std::string_view::npos ? raw.size() : end + 3;
+        } else if (c == '\r') {
+            out.push_back('\n');
+            i += i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1;
         } else if (c == '&') {
             const std::size_t semi = raw.find(';', i);
             if (semi == std::string_view::npos || semi - i > 12) {

@@ -6,7 +6,8 @@
 
 namespace wb::text {
 
-// Character data as stored in XML (entities, character references, CDATA) to UTF-8.
+// Character data as stored in XML (entities, character references, CDATA sections, comments,
+// line ends) to UTF-8.
 std::string decodeXml(std::string_view raw);
 
 // Spreadsheet text escapes: "_xHHHH_" stands for the UTF-16 unit HHHH ("_x005F_" for "_").

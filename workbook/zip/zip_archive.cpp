@@ -113,7 +113,11 @@ void Archive::parseDirectory()
                 len += 4;
             e.recordEnd = std::min<uint64_t>(e.recordEnd + len, size);
         }
-        m_byName.emplace(lowerAscii(e.name), m_entries.size());
+        // Part names are case-insensitive: two entries of one name leave it open which one a
+        // reader takes, so such a package is refused rather than half edited.
+        if (!m_byName.emplace(lowerAscii(e.name), m_entries.size()).second)
+            throwFileFailure(m_path, Message::tr("%1 is damaged: its zip archive holds the part %2 more than once."),
+                             QString::fromUtf8(e.name.data(), int(e.name.size())));
         m_entries.push_back(std::move(e));
         p += m_entries.back().centralLength;
     }
