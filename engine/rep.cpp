@@ -1,6 +1,7 @@
 #include "rep.h"
 
 #include "exceldriver.h"
+#include "pairmatcher.h"
 #include "replacealgorithm.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,19 @@ RepOutcome Rep::work()
     for (const ReplacePair &pair : qAsConst(m_pairs))
         qDebug() << pair.first << pair.second;
 
-    if (driver.activeSheetKind() != wb::SheetKind::Worksheet) {
+    if (m_matchByContent) {
+        if (const auto problem = PairMatcher::check(m_pairs, m_options)) {
+            outcome.status = RepOutcome::Status::Failed;
+            outcome.error = QCoreApplication::translate("Rep", "%1: pair %2: %3")
+                                .arg(QDir::toNativeSeparators(m_workbookPath))
+                                .arg(problem->pair + 1)
+                                .arg(problem->message);
+            driver.closeWorkbooks();
+            return outcome;
+        }
+    }
+    // With the workbook scope the active sheet is just one of the sheets.
+    if (!m_options.allSheets() && driver.activeSheetKind() != wb::SheetKind::Worksheet) {
         const QStringList names = driver.sheetNames();
         const int active = driver.activeSheetIndex() - 1;
         outcome.status = RepOutcome::Status::Failed;
@@ -87,15 +100,15 @@ RepOutcome Rep::work()
         driver.closeWorkbooks();
         return outcome;
     }
-    if (driver.usedRange().isEmpty()) { // the sheet itself could not be read
+    if (!m_options.allSheets() && driver.usedRange().isEmpty()) { // the sheet itself could not be read
         outcome.status = RepOutcome::Status::Failed;
         outcome.error = driver.lastError();
         driver.closeWorkbooks();
         return outcome;
     }
 
-    const ReplaceResult result = m_matchByContent ? replaceByContent(driver, m_pairs)
-                                                  : replaceByPosition(driver, m_pairs);
+    const ReplaceResult result = m_matchByContent ? replaceByContent(driver, m_pairs, m_options)
+                                                  : replaceByPosition(driver, m_pairs, m_options);
     if (!result.error.isEmpty()) {
         outcome.status = RepOutcome::Status::Failed;
         outcome.error = result.error;
@@ -105,6 +118,7 @@ RepOutcome Rep::work()
     outcome.cellsChanged = result.cellsChanged;
     outcome.refusedWrites = result.refusedWrites;
     outcome.refusals = result.refusals;
+    outcome.skippedFormulas = result.skippedFormulas;
     if (m_dryRun) {
         driver.closeWorkbooks(); // discard the edits
     } else if (!driver.save()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "replaceoptions.h"
 #include "replacepair.h"
 #include "repoutcome.h"
 #include "workgate.h"
@@ -21,6 +22,10 @@ public:
 
     // Replaces the job; meaningful only before the thread starts.
     void setJob(const QString &workbookPath, const QVector<ReplacePair> &pairs, bool matchByContent);
+    // How content mode matches and which sheets the job covers; meaningful only before the
+    // thread starts. The defaults: whole cell text, exact, the active sheet.
+    void setOptions(const ReplaceOptions &options) { m_options = options; }
+    const ReplaceOptions &options() const { return m_options; }
     // Counts what would change and leaves the file as it is.
     void setDryRun(bool dryRun) { m_dryRun = dryRun; }
 
@@ -40,6 +45,7 @@ private:
     QString m_workbookPath;
     QVector<ReplacePair> m_pairs;
     bool m_matchByContent = true;
+    ReplaceOptions m_options;
     bool m_dryRun = false;
     FileTurn m_turn;
     RepOutcome m_outcome;

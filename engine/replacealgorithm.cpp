@@ -2,7 +2,11 @@
 
 #include "cellreference.h"
 #include "exceldriver.h"
+#include "pairmatcher.h"
+#include "sheetreference.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -18,6 +22,14 @@ qint64 cellKey(int row, int column)
     return (qint64(row) << 16) | column;
 }
 
+bool recordRefusal(ReplaceResult &result, const QString &reason)
+{
+    ++result.refusedWrites;
+    if (result.refusals.size() < kRefusalsKept)
+        result.refusals << reason;
+    return true;
+}
+
 // A failed write either concerns its cell only (recorded, the run goes on) or the workbook
 // (the run stops). False in the second case.
 bool recordFailedWrite(ReplaceResult &result, const ExcelDriver &driver)
@@ -26,34 +38,67 @@ bool recordFailedWrite(ReplaceResult &result, const ExcelDriver &driver)
         result.error = driver.lastError();
         return false;
     }
-    ++result.refusedWrites;
-    if (result.refusals.size() < kRefusalsKept)
-        result.refusals << driver.lastError();
-    return true;
+    return recordRefusal(result, driver.lastError());
 }
 
-// The per-pair scan of the whole area, done cell by cell: a cell's value is pushed through the
-// pairs that match it in order, found through an index of the find texts, so the cost grows
-// with cells plus matches rather than cells times pairs. The result is the same because a
-// write touches only its own cell; the one thing that links cells is the area, which grows
-// when a write lands outside the used range, and that is replayed in pair order through
-// growth events.
+
+// The sheets a content run covers, counted from 1: the active one, or every worksheet.
+QVector<int> sheetsInScope(ExcelDriver &driver, const ReplaceOptions &options)
+{
+    if (!options.allSheets())
+        return {driver.activeSheetIndex()};
+    QVector<int> sheets;
+    for (int s = 1, n = driver.sheetCount(); s <= n; ++s)
+        if (driver.sheetKind(s) == wb::SheetKind::Worksheet)
+            sheets << s;
+    return sheets;
+}
+
+// Every write of a run goes through here: the one place that learns which cells changed.
+class CellWriter
+{
+public:
+    CellWriter(ExcelDriver &driver, ReplaceResult &result) : m_driver(driver), m_result(result) {}
+
+    // False when the cell refused the write (recorded) or the workbook failed (result.error).
+    bool write(int sheet, int row, int column, const QString &text)
+    {
+        if (!m_driver.setSheetCellValue(sheet, row, column, text)) {
+            recordFailedWrite(m_result, m_driver);
+            return false;
+        }
+        m_changed.insert((qint64(sheet) << 40) | cellKey(row, column));
+        return true;
+    }
+    int changedCount() const { return m_changed.size(); }
+
+private:
+    ExcelDriver &m_driver;
+    ReplaceResult &m_result;
+    QSet<qint64> m_changed;
+};
+
+// Whole-cell matching on one sheet. The per-pair scan of the whole area is done cell by cell:
+// a cell's value is pushed through the pairs that match it in order, found through an index of
+// the find texts, so the cost grows with cells plus matches rather than cells times pairs. The
+// result is the same because a write touches only its own cell; the one thing that links cells
+// is the area, which grows when a write lands outside the used range, and that is replayed in
+// pair order through growth events.
 class ContentReplacer
 {
 public:
-    ContentReplacer(ExcelDriver &driver, const QVector<ReplacePair> &pairs)
-        : m_driver(driver), m_pairs(pairs)
+    ContentReplacer(ExcelDriver &driver, int sheet, int pairCount, const PairMatcher &matcher, CellWriter &writer,
+                    ReplaceResult &result)
+        : m_driver(driver), m_sheet(sheet), m_pairCount(pairCount), m_matcher(matcher), m_writer(writer),
+          m_result(result), m_hasEmptyFind(matcher.matchesEmpty())
     {
-        for (int i = 0; i < pairs.size(); ++i)
-            m_positions[pairs.at(i).first].push_back(i); // ascending
-        m_hasEmptyFind = m_positions.contains(QString());
     }
 
-    ReplaceResult run()
+    void run()
     {
-        m_used = m_driver.usedRange();
-        if (m_pairs.isEmpty() || m_used.isEmpty())
-            return m_result;
+        m_used = m_driver.sheetUsedRange(m_sheet);
+        if (m_pairCount == 0 || m_used.isEmpty())
+            return;
         m_initialUsed = m_used;
         growArea(m_used.rowCount(), m_used.columnCount(), 0);
         while (!m_growth.empty() && m_result.error.isEmpty()) {
@@ -68,8 +113,6 @@ public:
             // The pairs after this one see the larger area.
             growArea(m_used.rowCount(), m_used.columnCount(), g.pair + 1);
         }
-        m_result.cellsChanged = m_changed.size();
-        return m_result;
     }
 
 private:
@@ -94,16 +137,16 @@ private:
 
     void scan(const wb::CellRange &area, int fromPair)
     {
-        if (area.isEmpty() || fromPair >= m_pairs.size() || !m_result.error.isEmpty())
+        if (area.isEmpty() || fromPair >= m_pairCount || !m_result.error.isEmpty())
             return;
         // Gather first: the driver must not be written while it is being read.
         struct Hit { int row; int column; QString text; };
         std::vector<Hit> hits;
         QHash<qint64, QString> filled;
-        const bool read = m_driver.forEachCellValue(area, [&](int row, int column, const QString &text) {
+        const bool read = m_driver.forEachSheetCellValue(m_sheet, area, [&](int row, int column, const QString &text) {
             if (m_hasEmptyFind)
                 filled.insert(cellKey(row, column), text);
-            else if (nextMatch(text, fromPair) >= 0)
+            else if (m_matcher.firstWhole(text, fromPair) >= 0)
                 hits.push_back({row, column, text});
         });
         if (!read) {
@@ -124,83 +167,156 @@ private:
                     return;
     }
 
-    int nextMatch(const QString &value, int fromPair) const
-    {
-        const auto it = m_positions.constFind(value);
-        if (it == m_positions.constEnd())
-            return -1;
-        const auto pos = std::lower_bound(it->begin(), it->end(), fromPair);
-        return pos == it->end() ? -1 : *pos;
-    }
-
     // False when the workbook failed and the run must stop.
     bool pushThroughPairs(int row, int column, QString value, int fromPair)
     {
-        bool written = false;
         bool grew = false;
-        for (int p = nextMatch(value, fromPair); p >= 0; p = nextMatch(value, p + 1)) {
-            const QString &replacement = m_pairs.at(p).second;
-            if (!m_driver.setCellValue(row, column, replacement)) {
+        for (int p = m_matcher.firstWhole(value, fromPair); p >= 0; p = m_matcher.firstWhole(value, p + 1)) {
+            const QString replacement = m_matcher.wholeReplacement(p, value);
+            if (!m_writer.write(m_sheet, row, column, replacement)) {
                 // A refused cell (locked, part of an array) refuses every write and keeps
                 // its value.
-                if (!recordFailedWrite(m_result, m_driver))
-                    return false;
-                break;
+                return m_result.error.isEmpty();
             }
-            written = true;
             if (!grew && !replacement.isEmpty() && !m_initialUsed.contains(row, column)) {
                 m_growth.push({p, row, column});
                 grew = true;
             }
             // Read back: the cell's format decides how the text reads (a date, say).
-            const std::optional<QString> now = m_driver.cellValue(row, column);
+            const std::optional<QString> now = m_driver.sheetCellValue(m_sheet, row, column);
             if (!now) {
                 m_result.error = m_driver.lastError();
                 return false;
             }
             value = *now;
         }
-        if (written)
-            m_changed.insert(cellKey(row, column));
         return true;
     }
 
     ExcelDriver &m_driver;
-    const QVector<ReplacePair> &m_pairs;
-    QHash<QString, std::vector<int>> m_positions;
-    bool m_hasEmptyFind = false;
+    const int m_sheet;
+    const int m_pairCount;
+    const PairMatcher &m_matcher;
+    CellWriter &m_writer;
+    ReplaceResult &m_result;
+    const bool m_hasEmptyFind;
     wb::CellRange m_used;
     wb::CellRange m_initialUsed;
     int m_rows = 0;
     int m_columns = 0;
     std::priority_queue<Growth, std::vector<Growth>, std::greater<Growth>> m_growth;
-    QSet<qint64> m_changed;
-    ReplaceResult m_result;
 };
+
+QString applyEdits(const QString &text, const std::vector<TextEdit> &edits)
+{
+    QString out;
+    out.reserve(text.size());
+    int at = 0;
+    for (const TextEdit &e : edits) {
+        out += text.midRef(at, e.start - at);
+        out += e.replacement;
+        at = e.start + e.length;
+    }
+    out += text.midRef(at);
+    return out;
+}
+
+// Part matching on one sheet: every cell with text is pushed once through the pairs that occur
+// in it, in order, and written once with its final text. Empty cells have no part to match, so
+// the area never grows.
+void replacePartsOnSheet(ExcelDriver &driver, int sheet, const PairMatcher &matcher, CellWriter &writer,
+                         ReplaceResult &result)
+{
+    const wb::CellRange used = driver.sheetUsedRange(sheet);
+    if (used.isEmpty())
+        return;
+    struct Hit { int row; int column; int pair; QString text; };
+    std::vector<Hit> hits;
+    const bool read = driver.forEachSheetCellValue(sheet, wb::CellRange{1, 1, used.rowCount(), used.columnCount()},
+                                                   [&](int row, int column, const QString &text) {
+        const int p = matcher.firstPart(text, 0);
+        if (p >= 0)
+            hits.push_back({row, column, p, text});
+    });
+    if (!read) {
+        result.error = driver.lastError();
+        return;
+    }
+    for (const Hit &h : hits) {
+        const std::optional<bool> formula = driver.sheetCellHasFormula(sheet, h.row, h.column);
+        if (!formula) {
+            result.error = driver.lastError();
+            return;
+        }
+        if (*formula) { // its value comes from the formula: changing part of it means nothing
+            ++result.skippedFormulas;
+            continue;
+        }
+        QString text = h.text;
+        for (int p = h.pair; p >= 0; p = matcher.firstPart(text, p + 1))
+            text = applyEdits(text, matcher.partEdits(p, text));
+        if (text != h.text && !writer.write(sheet, h.row, h.column, text) && !result.error.isEmpty())
+            return;
+    }
+}
 
 } // namespace
 
-ReplaceResult replaceByContent(ExcelDriver &driver, const QVector<ReplacePair> &pairs)
+ReplaceResult replaceByContent(ExcelDriver &driver, const QVector<ReplacePair> &pairs, const ReplaceOptions &options)
 {
-    return ContentReplacer(driver, pairs).run();
+    ReplaceResult result;
+    CellWriter writer(driver, result);
+    const PairMatcher matcher(pairs, options);
+    for (const int sheet : sheetsInScope(driver, options)) {
+        if (options.partOfCell)
+            replacePartsOnSheet(driver, sheet, matcher, writer, result);
+        else
+            ContentReplacer(driver, sheet, pairs.size(), matcher, writer, result).run();
+        if (!result.error.isEmpty())
+            break;
+    }
+    result.cellsChanged = writer.changedCount();
+    return result;
 }
 
-ReplaceResult replaceByPosition(ExcelDriver &driver, const QVector<ReplacePair> &pairs)
+ReplaceResult replaceByPosition(ExcelDriver &driver, const QVector<ReplacePair> &pairs, const ReplaceOptions &options)
 {
     ReplaceResult result;
     QSet<qint64> changed;
-    for (const ReplacePair &pair : pairs) {
-        if (driver.usedRange().isEmpty()) // the used counts, read afresh for each pair
-            continue;
-        if (!driver.setCellValue(pair.first, pair.second)) {
-            if (!recordFailedWrite(result, driver))
-                return result;
-            continue;
-        }
-        const auto range = RangeReference::parse(pair.first);
+    const auto write = [&](int sheet, const QString &ref, const QString &text) {
+        if (!driver.setSheetCellValue(sheet, ref, text))
+            return recordFailedWrite(result, driver);
+        const int s = sheet == 0 ? driver.activeSheetIndex() : sheet;
+        const auto range = RangeReference::parse(ref);
         for (int r = range->first.row; r <= range->last.row; ++r)
             for (int c = range->first.column; c <= range->last.column; ++c)
-                changed.insert(cellKey(r, c));
+                changed.insert((qint64(s) << 40) | cellKey(r, c));
+        return true;
+    };
+    const QVector<int> allSheets = options.allSheets() ? sheetsInScope(driver, options) : QVector<int>();
+    for (const ReplacePair &pair : pairs) {
+        const SheetQualifiedReference ref = SheetQualifiedReference::parse(pair.first);
+        if (ref.sheet && RangeReference::parse(ref.reference)) {
+            const int sheet = driver.findSheet(*ref.sheet);
+            if (sheet == 0) {
+                const QVector<wb::Workbook *> open = driver.workbooks();
+                recordRefusal(result, QCoreApplication::translate("Rep", "%1: there is no sheet \"%2\" (position %3).")
+                                          .arg(open.isEmpty() ? QString() : QDir::toNativeSeparators(open.last()->path()),
+                                               *ref.sheet, pair.first));
+            } else {
+                write(sheet, ref.reference, pair.second);
+            }
+        } else if (options.allSheets() && RangeReference::parse(pair.first)) {
+            for (const int sheet : allSheets)
+                if (!write(sheet, pair.first, pair.second))
+                    break;
+        } else if (options.allSheets()) {
+            write(allSheets.value(0), pair.first, pair.second); // refused once, not once a sheet
+        } else if (!driver.usedRange().isEmpty()) { // the used counts, read afresh for each pair
+            write(0, pair.first, pair.second);
+        }
+        if (!result.error.isEmpty())
+            return result;
     }
     result.cellsChanged = changed.size();
     return result;

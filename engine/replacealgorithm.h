@@ -1,5 +1,6 @@
 #pragma once
 
+#include "replaceoptions.h"
 #include "replacepair.h"
 
 #include <QStringList>
@@ -12,14 +13,22 @@ struct ReplaceResult
     int cellsChanged = 0;
     int refusedWrites = 0;
     QStringList refusals; // the first few reasons
+    int skippedFormulas = 0; // part mode: formula cells that matched and were left alone
     // Set when the workbook itself failed (a part could not be read): the run stopped, and
     // its edits must not be saved.
     QString error;
 };
 
-// Whole-cell text matching over rows 1..used rows, columns 1..used columns of the active
-// sheet; pairs apply one after another, the area read afresh for each pair.
-ReplaceResult replaceByContent(ExcelDriver &driver, const QVector<ReplacePair> &pairs);
+// Content mode: rows 1..used rows, columns 1..used columns of the active sheet (or of every
+// worksheet); pairs apply one after another, each seeing the result of the ones before.
+// By default a cell matches when its whole text equals the find text; the options choose part
+// matching, case and width folding and regular expressions. Regular expressions must have
+// passed PairMatcher::check.
+ReplaceResult replaceByContent(ExcelDriver &driver, const QVector<ReplacePair> &pairs,
+                               const ReplaceOptions &options = ReplaceOptions());
 
-// Each pair's first text names the cell that gets its second text.
-ReplaceResult replaceByPosition(ExcelDriver &driver, const QVector<ReplacePair> &pairs);
+// Position mode: each pair's first text names the cell (or range) that gets its second text,
+// on the active sheet or, with the workbook scope, on every worksheet; "Sheet2!B3" and
+// "'My Sheet'!B3" name a sheet of their own.
+ReplaceResult replaceByPosition(ExcelDriver &driver, const QVector<ReplacePair> &pairs,
+                                const ReplaceOptions &options = ReplaceOptions());

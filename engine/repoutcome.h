@@ -18,4 +18,5 @@ struct RepOutcome
     int cellsChanged = 0;   // distinct cells written
     int refusedWrites = 0;  // writes the workbook refused
     QStringList refusals;   // the reasons of the first few refused writes
+    int skippedFormulas = 0; // part of a cell: formula cells that matched and were left alone
 };

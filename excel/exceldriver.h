@@ -63,6 +63,19 @@ public:
     std::optional<QString> cellValue(int row, int column);
     bool setCellValue(int row, int column, const QString &text);
 
+    // The same cell operations on any sheet: sheet counted from 1, 0 for the active sheet.
+    wb::SheetKind sheetKind(int sheet);
+    // The sheet of that name (from 1; an exact match first, else one that differs in case
+    // only, as sheet names are unique regardless of case), 0 when there is none.
+    int findSheet(const QString &name);
+    wb::CellRange sheetUsedRange(int sheet);
+    bool forEachSheetCellValue(int sheet, const wb::CellRange &area,
+                               const std::function<void(int row, int column, const QString &text)> &visit);
+    std::optional<QString> sheetCellValue(int sheet, int row, int column);
+    bool setSheetCellValue(int sheet, int row, int column, const QString &text);
+    // Whether the cell's value comes from a formula; no value when it could not be read.
+    std::optional<bool> sheetCellHasFormula(int sheet, int row, int column);
+
     // Selects a range of the active sheet and returns it; an empty range when refused.
     wb::CellRange selectRange(const QString &ref);
     wb::CellRange selection() const { return m_selection; }
@@ -90,6 +103,8 @@ private:
     struct CellTarget;
     wb::Workbook *activeWorkbook();
     bool locate(int sheet, const QString &ref, CellTarget &target);
+    // The workbook sheet (from 0) for a sheet counted from 1 or 0 (active); -1 when refused.
+    int sheetAt(wb::Workbook &workbook, int sheet);
     bool writeRange(int sheet, const QString &ref, const QString &text, bool formula);
     bool write(int sheet, int row, int column, const QString &text, bool formula);
     bool fail(const QString &message, bool refusal = false);

@@ -75,6 +75,12 @@ public:
     // setCellText.
     virtual void setCellFormula(int sheet, int row, int column, const QString &formula) = 0;
 
+    // Whether the cell's value comes from a formula.
+    virtual bool hasFormula(int sheet, int row, int column)
+    {
+        return cellFormula(sheet, row, column).startsWith(QLatin1Char('='));
+    }
+
     virtual bool isModified() const = 0;
     // Saves in place, atomically; does nothing when nothing changed.
     virtual void save() = 0;

@@ -174,6 +174,19 @@ QString BiffWorkbook::cellFormula(int sheet, int row, int column)
     return cellText(sheet, row, column);
 }
 
+bool BiffWorkbook::hasFormula(int sheet, int row, int column)
+{
+    ensureOpen();
+    const SheetIndex *ix = index(sheet);
+    if (!ix || row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+        return false;
+    // A written cell holds a value: formulas are never written into .xls.
+    if (m_sheets[std::size_t(sheet)].edits.cells.count(uint32_t(row - 1) << 8 | uint32_t(column - 1)))
+        return false;
+    const CellEntry *c = ix->find(row - 1, column - 1);
+    return c && c->kind == CellKind::Formula;
+}
+
 QString BiffWorkbook::refText(int sheet, int row, int column) const
 {
     QString col;

@@ -51,6 +51,7 @@ public:
                      const std::function<void(int, int, const QString &)> &visit) override;
     void setCellText(int sheet, int row, int column, const QString &text) override;
     QString cellFormula(int sheet, int row, int column) override;
+    bool hasFormula(int sheet, int row, int column) override;
     void setCellFormula(int sheet, int row, int column, const QString &formula) override;
 
     bool isModified() const override;

@@ -41,6 +41,14 @@ QString OoxmlWorkbook::cellFormula(int sheet, int row, int column)
     return textOf(c);
 }
 
+bool OoxmlWorkbook::hasFormula(int sheet, int row, int column)
+{
+    ensureOpen();
+    const Worksheet *ws = worksheet(sheet);
+    CellXml c;
+    return ws && parseCellXml(ws->cellXml(row, column), c) && c.hasFormula;
+}
+
 std::optional<OoxmlWorkbook::SharedFormula> OoxmlWorkbook::sharedMaster(int sheet, std::string_view si)
 {
     SheetInfo &s = m_sheets[std::size_t(sheet)];
