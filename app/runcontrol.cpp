@@ -43,7 +43,12 @@ void Widget::on_pushButton_replace_clicked()
             return;
         }
         const QVector<ReplacePair> pairs = tablePairs(ui->tableWidget_key, 1);
+        if (!checkFindTexts(pairs)) {
+            refuseStart();
+            return;
+        }
         beginRun(pathList1.size());
+        noteIgnoredPairs(pairs);
         for (const QString &path : qAsConst(pathList1))
             startWorker(path, pairs);
     } else {
@@ -52,7 +57,13 @@ void Widget::on_pushButton_replace_clicked()
             refuseStart();
             return;
         }
+        const QVector<ReplacePair> finds = tablePairs(ui->tableWidget_list2, 0); // the find texts alone
+        if (!checkFindTexts(finds)) {
+            refuseStart();
+            return;
+        }
         beginRun(pathList2.size());
+        noteIgnoredPairs(finds);
         for (int j = 0; j < pathList2.size(); ++j)
             startWorker(pathList2.at(j), tablePairs(ui->tableWidget_list2, j + 1));
     }
@@ -68,11 +79,15 @@ void Widget::beginRun(int workers)
 {
     jobCount = workers;
     runFailures.clear();
+    runOptions = replaceOptions();
+    runNotes.clear();
+    skippedFormulas = 0;
 }
 
 void Widget::startWorker(const QString &path, const QVector<ReplacePair> &pairs)
 {
     Rep *rep = new Rep(path, pairs, ui->radioButton_key->isChecked(), nullptr);
+    rep->setOptions(runOptions);
     connect(rep, &Rep::done, this, &Widget::onRepDone);
     runningWorkers.insert(rep);
     rep->start();
@@ -82,6 +97,7 @@ void Widget::onRepDone(Rep *rep)
 {
     rep->wait();
     runFailures.add(rep->workbookPath(), rep->outcome());
+    skippedFormulas += rep->outcome().skippedFormulas;
     runningWorkers.remove(rep);
     delete rep;
     ++doneCount;
@@ -89,6 +105,7 @@ void Widget::onRepDone(Rep *rep)
         ui->pushButton_replace->setText(tr("开始替换(CTRL+SHIFT+H)【替换完成!】"));
         setWidgetEnabled(true);
         showRunFailures();
+        showRunNotes();
     } else {
         ui->pushButton_replace->setText(tr("替换中...【%1/%2】").arg(doneCount).arg(jobCount));
     }
@@ -124,11 +141,13 @@ void Widget::setWidgetEnabled(bool enabled)
     ui->radioButton_key->setEnabled(enabled);
     ui->pushButton_replace->setEnabled(enabled);
     ui->pushButton_ClearAll->setEnabled(enabled);
+    updateOptionControls(enabled);
 }
 
 void Widget::on_radioButton_key_toggled(bool checked)
 {
     ui->radioButton_position->setChecked(!checked);
+    updateOptionControls(ui->radioButton_key->isEnabled());
 }
 
 void Widget::on_pushButton_ClearAll_clicked()

@@ -32,6 +32,7 @@ void Widget::restoreChoices()
         ui->radioButton_key->setChecked(true);
     else
         ui->radioButton_position->setChecked(true);
+    restoreOptions();
 }
 
 void Widget::saveChoices()
@@ -39,6 +40,7 @@ void Widget::saveChoices()
     SettingsFile::writeInt(QStringLiteral("set"), QStringLiteral("way"), ui->tabWidget_1->currentIndex());
     SettingsFile::writeInt(QStringLiteral("set"), QStringLiteral("tt"), ui->tabWidget_2->currentIndex());
     SettingsFile::writeInt(QStringLiteral("set"), QStringLiteral("key"), ui->radioButton_key->isChecked() ? 1 : 0);
+    saveOptions();
 }
 
 void Widget::configureTables()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "replaceoptions.h"
 #include "replacepair.h"
 #include "runfailures.h"
 
@@ -92,6 +93,15 @@ private:
     void beginRun(int workers);
     void startWorker(const QString &path, const QVector<ReplacePair> &pairs);
     void showRunFailures();
+    // The replace options' check boxes (replaceoptionscontrols.cpp).
+    void restoreOptions();
+    void saveOptions();
+    ReplaceOptions replaceOptions() const;
+    void updateOptionControls(bool enabled);
+    // Refuses (with a warning naming the row) pairs whose find text is not a valid expression.
+    bool checkFindTexts(const QVector<ReplacePair> &pairs);
+    void noteIgnoredPairs(const QVector<ReplacePair> &pairs);
+    void showRunNotes();
     void waitForWorkers();
 
     Ui::WidgetForm *ui;
@@ -103,4 +113,7 @@ private:
     bool tableSyncRefused = false;
     QSet<Rep *> runningWorkers; // only so that closing the window can wait for them
     RunFailures runFailures;
+    ReplaceOptions runOptions;  // the options of the current run, taken when it started
+    QStringList runNotes;       // what the run could not use or left alone, shown at its end
+    int skippedFormulas = 0;
 };

@@ -50,6 +50,7 @@ int BatchRun::exec()
     for (const QString &path : qAsConst(workbooks)) {
         auto *rep = new Rep(path, m_pairs, !m_commandLine.byPosition, nullptr);
         rep->setDryRun(m_commandLine.dryRun);
+        rep->setOptions(m_commandLine.options);
         connect(rep, &Rep::done, this, &BatchRun::onRepDone);
         rep->start();
     }
@@ -74,6 +75,11 @@ void BatchRun::onRepDone(Rep *rep)
         const QString line = m_commandLine.dryRun ? (n == 1 ? tr("%1: 1 cell would change") : tr("%1: %2 cells would change"))
                                                   : (n == 1 ? tr("%1: 1 cell changed") : tr("%1: %2 cells changed"));
         printResult(n == 1 ? line.arg(path) : line.arg(path, QString::number(n)));
+        if (n == 0 && outcome.skippedFormulas > 0)
+            printError(outcome.skippedFormulas == 1
+                           ? tr("%1: 1 formula cell matched and was left as it was (part of a cell never changes a formula)").arg(path)
+                           : tr("%1: %2 formula cells matched and were left as they were (part of a cell never changes a formula)")
+                                 .arg(path, QString::number(outcome.skippedFormulas)));
         if (outcome.status == RepOutcome::Status::Partial) {
             m_failed = true;
             for (const QString &reason : outcome.refusals)

@@ -3,7 +3,8 @@
 QString CommandLine::usage()
 {
     return QStringLiteral(
-        "Usage: velmoexcel-cli [--by-position] (--pairs FILE | --pair FIND REPLACEMENT ...)\n"
+        "Usage: velmoexcel-cli [--by-position] [--all-sheets] [--part] [--ignore-case] [--ignore-width]\n"
+        "                      [--regex] (--pairs FILE | --pair FIND REPLACEMENT ...)\n"
         "                      [--dry-run] [--jobs N] WORKBOOK...\n"
         "\n"
         "Replaces texts on the active sheet of each workbook and saves it in place.\n"
@@ -13,6 +14,15 @@ QString CommandLine::usage()
         "  --pair FIND REPL    one pair; repeat for more (pairs apply in the order given)\n"
         "  --by-position       FIND is a cell reference such as B3 (default: a cell matches\n"
         "                      when its whole text equals FIND, case-sensitively)\n"
+        "                      or a sheet and cell such as Sheet2!B3 or 'My Sheet'!B3\n"
+        "  --all-sheets        every worksheet of each workbook, hidden ones included\n"
+        "  --part              replace every occurrence of FIND inside a cell's text\n"
+        "  --ignore-case       compare regardless of case (Unicode case folding)\n"
+        "  --ignore-width      full-width letters, digits, signs and spaces equal ASCII ones\n"
+        "  --regex             FIND is a regular expression; \\0..\\9 in REPLACEMENT stand\n"
+        "                      for the match and its groups, \\\\ for a backslash\n"
+        "                      (--part, --ignore-case, --ignore-width and --regex compare\n"
+        "                      cell texts, so they do not combine with --by-position)\n"
         "  --dry-run           count what would change, write nothing\n"
         "  --jobs N            work on at most N workbooks at once (default: one per core)\n"
         "  --version           print the version and exit\n"
@@ -44,6 +54,16 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             cl.version = true;
         } else if (arg == QLatin1String("--by-position")) {
             cl.byPosition = true;
+        } else if (arg == QLatin1String("--all-sheets")) {
+            cl.options.scope = ReplaceOptions::Scope::Workbook;
+        } else if (arg == QLatin1String("--part")) {
+            cl.options.partOfCell = true;
+        } else if (arg == QLatin1String("--ignore-case")) {
+            cl.options.ignoreCase = true;
+        } else if (arg == QLatin1String("--ignore-width")) {
+            cl.options.ignoreWidth = true;
+        } else if (arg == QLatin1String("--regex")) {
+            cl.options.regex = true;
         } else if (arg == QLatin1String("--dry-run")) {
             cl.dryRun = true;
         } else if (arg == QLatin1String("--jobs")) {
@@ -80,5 +100,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                           : QStringLiteral("--pairs and --pair cannot be combined");
     else if (cl.workbooks.isEmpty())
         cl.error = QStringLiteral("no workbook given");
+    else if (cl.byPosition && cl.options.hasContentOptions())
+        cl.error = QStringLiteral("--by-position cannot be combined with --part, --ignore-case, --ignore-width or --regex");
     return cl;
 }

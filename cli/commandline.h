@@ -1,5 +1,6 @@
 #pragma once
 
+#include "replaceoptions.h"
 #include "replacepair.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 struct CommandLine
 {
     bool byPosition = false;
+    ReplaceOptions options; // --all-sheets, --part, --ignore-case, --ignore-width, --regex
     bool dryRun = false;
     int jobs = 0; // 0: as many as the machine has cores
     QString pairsFile;

@@ -1,6 +1,7 @@
 #include "batchrun.h"
 #include "commandline.h"
 #include "messagelanguage.h"
+#include "pairmatcher.h"
 #include "pairsfile.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,22 @@ int main(int argc, char *argv[])
         if (!file.error.isEmpty())
             return usageError(QStringLiteral("pairs file %1: %2").arg(commandLine.pairsFile, file.error));
         pairs = file.pairs;
+    }
+    if (!commandLine.byPosition) {
+        // Where a pair came from, for the messages: its line or its --pair.
+        const auto origin = [&](int pair) {
+            return commandLine.pairsFile.isEmpty()
+                ? QStringLiteral("--pair %1").arg(pair + 1)
+                : QStringLiteral("pairs file %1 line %2").arg(commandLine.pairsFile).arg(pair + 1);
+        };
+        if (const auto problem = PairMatcher::check(pairs, commandLine.options)) {
+            std::fprintf(stderr, "velmoexcel-cli: %s: %s\n", origin(problem->pair).toLocal8Bit().constData(),
+                         problem->message.toLocal8Bit().constData());
+            return 2;
+        }
+        for (const int pair : PairMatcher::ignoredPairs(pairs, commandLine.options))
+            std::fprintf(stderr, "velmoexcel-cli: %s: an empty find text never matches part of a cell; ignored\n",
+                         origin(pair).toLocal8Bit().constData());
     }
     BatchRun run(commandLine, pairs);
     return run.exec();

@@ -129,6 +129,64 @@ private slots:
         QCOMPARE(fx::cells(good), (QVariantMap{{"A1", "y"}}));
     }
 
+    // The options on a workbook made by xlsxwriter (hidden, very hidden and quoted sheets, a
+    // formula), read back by openpyxl; the same through LibreOffice's .xls of it.
+    void optionsEndToEnd()
+    {
+        for (const QString format : {"xlsx", "xls"}) {
+            const QString book = path("options." + format);
+            QFile::remove(book);
+            QVERIFY(QFile::copy(QStringLiteral(VELMO_TESTS_DIR "/data/%1/options.%1").arg(format), book));
+            QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
+
+            Result r = run({"--all-sheets", "--part", "--ignore-case", "--pair", "SECRET", "open", "--pair", "", "x", book});
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(r.out, QStringList{book + ": 5 cells changed"});
+            QCOMPARE(r.err.size(), 1);
+            QVERIFY2(r.err.first().contains("--pair 2: an empty find text"), qPrintable(r.err.join('\n')));
+
+            r = run({"--part", "--pair", "oox", "OOX", book});
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(r.out, QStringList{book + ": 0 cells changed"});
+            QVERIFY2(r.err.join('\n').contains(book + ": 1 formula cell matched"), qPrintable(r.err.join('\n')));
+
+            r = run({"--by-position", "--all-sheets", "--pair", "Nope!A1", "z", "--pair", "'It''s'!B2", "q", book});
+            QCOMPARE(r.exitCode, 1);
+            QCOMPARE(r.out, QStringList{book + ": 1 cell changed"});
+            QVERIFY2(r.err.join('\n').contains(book) && r.err.join('\n').contains("\"Nope\""), qPrintable(r.err.join('\n')));
+
+            r = run({"--regex", "--ignore-width", "--pair", "^(\\w+) bar", "\\1-bar", book});
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(r.out, QStringList{book + ": 0 cells changed"}); // whole text: "foo bar foo" does not match
+            r = run({"--regex", "--part", "--pair", "^(\\w+) bar", "\\1-bar", book});
+            QCOMPARE(r.out, QStringList{book + ": 1 cell changed"});
+            if (format == "xlsx") {
+                const QJsonObject sheets = fx::dump(book).value("sheets").toObject();
+                QCOMPARE(sheets.value("Data").toObject().value("A1").toString(), QString("foo-bar foo"));
+                QCOMPARE(sheets.value("Data").toObject().value("A15").toString(), QString("open"));
+                QCOMPARE(sheets.value("Deep").toObject().value("B2").toString(), QString("open"));
+                QCOMPARE(sheets.value("Deep").toObject().value("C3").toString(), QString("secret"));
+                QCOMPARE(sheets.value("It's").toObject().value("B2").toString(), QString("q"));
+            }
+        }
+    }
+
+    void invalidExpressionsStopTheRun()
+    {
+        const QString book = path("regex.xlsx"), pairs = path("regex.tsv");
+        QVERIFY(fx::makeSheet(book, {{"A1", "a"}}));
+        writeFile(pairs, "a\tb\n[x\ty\n");
+        const QByteArray original = fx::bytes(book);
+        Result r = run({"--regex", "--pairs", pairs, book});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.join('\n').contains("line 2") && r.err.join('\n').contains("[x"), qPrintable(r.err.join('\n')));
+        r = run({"--regex", "--pair", "a", "b", "--pair", "(", "c", book});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.join('\n').contains("\"(\""), qPrintable(r.err.join('\n')));
+        QCOMPARE(fx::bytes(book), original);
+        QVERIFY(r.out.isEmpty());
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -136,6 +194,8 @@ private slots:
         QTest::newRow("nothing") << QStringList{} << "--pairs FILE or --pair";
         QTest::newRow("pairs file line without TAB") << QStringList{"--pairs", "BADPAIRS", "WORKBOOK"} << "line 2 has no TAB";
         QTest::newRow("unreadable pairs file") << QStringList{"--pairs", "NOFILE", "WORKBOOK"} << "NOFILE";
+        QTest::newRow("position with a content option") << QStringList{"--by-position", "--ignore-case", "--pair", "A1", "x", "WORKBOOK"}
+                                                        << "--by-position cannot be combined";
     }
     void usageErrors()
     {
