@@ -3,6 +3,7 @@
 #include "cellreference.h"
 #include "exceldriver.h"
 #include "pairmatcher.h"
+#include "richtextedit.h"
 #include "sheetreference.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,15 @@ public:
     bool write(int sheet, int row, int column, const QString &text)
     {
         if (!m_driver.setSheetCellValue(sheet, row, column, text)) {
+            recordFailedWrite(m_result, m_driver);
+            return false;
+        }
+        m_changed.insert((qint64(sheet) << 40) | cellKey(row, column));
+        return true;
+    }
+    bool writeRich(int sheet, int row, int column, const wb::RichText &text)
+    {
+        if (!m_driver.setSheetCellRichText(sheet, row, column, text)) {
             recordFailedWrite(m_result, m_driver);
             return false;
         }
@@ -207,20 +217,6 @@ private:
     std::priority_queue<Growth, std::vector<Growth>, std::greater<Growth>> m_growth;
 };
 
-QString applyEdits(const QString &text, const std::vector<TextEdit> &edits)
-{
-    QString out;
-    out.reserve(text.size());
-    int at = 0;
-    for (const TextEdit &e : edits) {
-        out += text.midRef(at, e.start - at);
-        out += e.replacement;
-        at = e.start + e.length;
-    }
-    out += text.midRef(at);
-    return out;
-}
-
 // Part matching on one sheet: every cell with text is pushed once through the pairs that occur
 // in it, in order, and written once with its final text. Empty cells have no part to match, so
 // the area never grows.
@@ -252,10 +248,24 @@ void replacePartsOnSheet(ExcelDriver &driver, int sheet, const PairMatcher &matc
             ++result.skippedFormulas;
             continue;
         }
-        QString text = h.text;
-        for (int p = h.pair; p >= 0; p = matcher.firstPart(text, p + 1))
-            text = applyEdits(text, matcher.partEdits(p, text));
-        if (text != h.text && !writer.write(sheet, h.row, h.column, text) && !result.error.isEmpty())
+        // A string with runs keeps them: read them only for the cells that change.
+        const std::optional<wb::RichText> rich = driver.sheetCellRichText(sheet, h.row, h.column);
+        if (!rich) {
+            result.error = driver.lastError();
+            return;
+        }
+        if (rich->isPlain() && rich->phoneticProperties.empty()) {
+            QString text = h.text;
+            for (int p = h.pair; p >= 0; p = matcher.firstPart(text, p + 1))
+                text = applyEdits(text, matcher.partEdits(p, text));
+            if (text != h.text && !writer.write(sheet, h.row, h.column, text) && !result.error.isEmpty())
+                return;
+            continue;
+        }
+        wb::RichText text = *rich;
+        for (int p = h.pair; p >= 0; p = matcher.firstPart(text.text, p + 1))
+            text = applyEdits(text, matcher.partEdits(p, text.text));
+        if (text.text != h.text && !writer.writeRich(sheet, h.row, h.column, text) && !result.error.isEmpty())
             return;
     }
 }

@@ -73,6 +73,9 @@ public:
                                const std::function<void(int row, int column, const QString &text)> &visit);
     std::optional<QString> sheetCellValue(int sheet, int row, int column);
     bool setSheetCellValue(int sheet, int row, int column, const QString &text);
+    // The cell's text with its formatting runs; no value when it could not be read.
+    std::optional<wb::RichText> sheetCellRichText(int sheet, int row, int column);
+    bool setSheetCellRichText(int sheet, int row, int column, const wb::RichText &text);
     // Whether the cell's value comes from a formula; no value when it could not be read.
     std::optional<bool> sheetCellHasFormula(int sheet, int row, int column);
 

@@ -93,3 +93,24 @@ std::optional<bool> ExcelDriver::sheetCellHasFormula(int sheet, int row, int col
         return std::optional<bool>(workbook->hasFormula(s, row, column));
     });
 }
+
+std::optional<wb::RichText> ExcelDriver::sheetCellRichText(int sheet, int row, int column)
+{
+    wb::Workbook *workbook = activeWorkbook();
+    const int s = workbook ? sheetAt(*workbook, sheet) : -1;
+    if (s < 0)
+        return std::nullopt;
+    return guarded<std::optional<wb::RichText>>(std::nullopt, [&] {
+        return std::optional<wb::RichText>(workbook->cellRichText(s, row, column));
+    });
+}
+
+bool ExcelDriver::setSheetCellRichText(int sheet, int row, int column, const wb::RichText &text)
+{
+    wb::Workbook *workbook = activeWorkbook();
+    const int s = workbook ? sheetAt(*workbook, sheet) : -1;
+    return s >= 0 && guarded(false, [&] {
+        workbook->setCellRichText(s, row, column, text);
+        return true;
+    });
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "error.h"
+#include "richtext.h"
 
 #include <QString>
 #include <functional>
@@ -74,6 +75,19 @@ public:
     // A text starting with "=" becomes the cell's formula; any other text is written as by
     // setCellText.
     virtual void setCellFormula(int sheet, int row, int column, const QString &formula) = 0;
+
+    // The cell's text with its formatting runs; plain (no runs) for anything but a string
+    // stored with runs or phonetic text.
+    virtual RichText cellRichText(int sheet, int row, int column)
+    {
+        return RichText{cellText(sheet, row, column), {}, {}};
+    }
+    // Writes a string with runs; a plain text is written as by setCellText. Formats that keep
+    // no runs write the text alone.
+    virtual void setCellRichText(int sheet, int row, int column, const RichText &text)
+    {
+        setCellText(sheet, row, column, text.text);
+    }
 
     // Whether the cell's value comes from a formula.
     virtual bool hasFormula(int sheet, int row, int column)

@@ -8,6 +8,9 @@
 #include "replacealgorithm.h"
 #include "sheetreference.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -227,6 +230,46 @@ private slots:
             for (auto it = expected.begin(); it != expected.end(); ++it)
                 QCOMPARE(book->text(it.key().first, it.key().second), it.value());
         }
+    }
+
+    // Part of a cell keeps a string's runs: read back from the saved package by ElementTree.
+    void richTextKeepsItsRuns_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<Pairs>("pairs");
+        QTest::addColumn<QString>("runs"); // JSON as tools/richruns.py prints it
+        QTest::newRow("xlsxwriter's rich string and a plain twin")
+            << "xlsx/options.xlsx" << Pairs{{"ed a", "ED A"}, {"blue", ""}}
+            << R"({"Data!B1": [["rED A", true, false], ["nd ", false, false]], "Data!B2": [["rED And ", null, null]]})";
+        QTest::newRow("phonetic runs go, their properties stay")
+            << "xlsx/phonetic.xlsx" << Pairs{{"字", "子"}, {"&", "+"}}
+            << R"({"Strings!A1": [["漢子", null, null], {"phonetic": [], "properties": true}],)"
+               R"( "Strings!A2": [["bold", true, false], [" and + plain", false, false]]})";
+    }
+    void richTextKeepsItsRuns()
+    {
+        QFETCH(QString, source);
+        QFETCH(Pairs, pairs);
+        QFETCH(QString, runs);
+        const QString file = m_dir.filePath(QStringLiteral("rich.xlsx"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(QStringLiteral(VELMO_TESTS_DIR "/data/") + source, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        ReplaceOptions o;
+        o.partOfCell = true;
+        {
+            ExcelDriver driver;
+            QVERIFY(driver.open(file));
+            const ReplaceResult result = replaceByContent(driver, pairs, o);
+            QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+            QVERIFY(driver.save());
+        }
+        const QJsonObject expected = QJsonDocument::fromJson(runs.toUtf8()).object();
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(VELMO_TESTS_DIR "/tools/richruns.py"), file} + expected.keys());
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QJsonDocument::fromJson(p.readAllStandardOutput()).object(), expected);
     }
 
     void invalidExpressionsAreNamed()

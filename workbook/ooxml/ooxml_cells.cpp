@@ -2,6 +2,7 @@
 // Formulas (shared, array, calc chain) are in ooxml_formulas.cpp.
 #include "ooxml_workbook.h"
 
+#include "rich_text_xml.h"
 #include "xml_scan.h"
 #include "../file_error.h"
 #include "../text/date_text.h"
@@ -169,7 +170,38 @@ void OoxmlWorkbook::setCellFormula(int sheet, int row, int column, const QString
     writeCell(sheet, row, column, formula, formula.startsWith(QLatin1Char('=')));
 }
 
-void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &input, bool formula)
+RichText OoxmlWorkbook::cellRichText(int sheet, int row, int column)
+{
+    ensureOpen();
+    const Worksheet *ws = worksheet(sheet);
+    CellXml c;
+    if (!ws || !parseCellXml(ws->cellXml(row, column), c))
+        return RichText();
+    if (c.type == "s" && c.hasValue) {
+        const std::size_t index = parseIndex(c.value);
+        const std::string_view item = sharedStrings().itemXml(index);
+        if (!item.empty()) {
+            RichText rich = parseRichItem(item);
+            rich.text = sharedStrings().text(index); // the table's own reading of the text
+            return rich;
+        }
+    } else if (c.type == "inlineStr" && !c.hasFormula) {
+        RichText rich = parseRichItem(c.inlineXml);
+        rich.text = textOf(c);
+        return rich;
+    }
+    return RichText{textOf(c), {}, {}};
+}
+
+void OoxmlWorkbook::setCellRichText(int sheet, int row, int column, const RichText &text)
+{
+    if (text.isPlain() && text.phoneticProperties.empty())
+        writeCell(sheet, row, column, text.text, false);
+    else
+        writeCell(sheet, row, column, text.text, false, &text);
+}
+
+void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &input, bool formula, const RichText *rich)
 {
     ensureOpen();
     Worksheet &ws = writableWorksheet(sheet, row, column);
@@ -239,7 +271,8 @@ void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &inp
         if (exists && cur.style != 0)
             xml = cellStartTag(cur, row, column, {}, p) + "/>"; // keeps its format, loses its value
     } else if (header || styles().isText(cur.style)) {
-        const std::size_t index = sst.indexFor(text);
+        // A string with runs is a new entry: others that used the old one keep it.
+        const std::size_t index = rich && rich->text == text ? sst.appendRich(text, richItemXml(*rich)) : sst.indexFor(text);
         sst.addReferences(1);
         xml = element("s", "v", std::to_string(index));
     } else if (exists && cur.type == "b" && !cur.hasFormula
@@ -252,7 +285,8 @@ void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &inp
         // (In a date cell a plain number would read back as a date: it stays text.)
         xml = element({}, "v", std::string_view(digits, text::numberTextTo(*number, digits)));
     } else {
-        const std::size_t index = sst.indexFor(text);
+        // A string with runs is a new entry: others that used the old one keep it.
+        const std::size_t index = rich && rich->text == text ? sst.appendRich(text, richItemXml(*rich)) : sst.indexFor(text);
         sst.addReferences(1);
         xml = element("s", "v", std::to_string(index));
     }

@@ -34,6 +34,8 @@ public:
     void setCellText(int sheet, int row, int column, const QString &text) override;
     QString cellFormula(int sheet, int row, int column) override;
     bool hasFormula(int sheet, int row, int column) override;
+    RichText cellRichText(int sheet, int row, int column) override;
+    void setCellRichText(int sheet, int row, int column, const RichText &text) override;
     void setCellFormula(int sheet, int row, int column, const QString &formula) override;
 
     bool isModified() const override;
@@ -75,7 +77,8 @@ private:
     void forgetFormula(int sheet, int row, int column, const CellXml &current);
     void moveSharedMaster(int sheet, int row, int column, const CellXml &master);
     std::string cellStartTag(const CellXml &current, int row, int column, std::string_view type, const std::string &p) const;
-    void writeCell(int sheet, int row, int column, const QString &text, bool formula);
+    // rich: the runs of a string, when the text is written as one.
+    void writeCell(int sheet, int row, int column, const QString &text, bool formula, const RichText *rich = nullptr);
     // Renames the column under a header cell (see renameTableColumn) and the structured
     // references to it; returns the name given.
     QString renameColumn(int sheet, Table &table, int column, const QString &text);

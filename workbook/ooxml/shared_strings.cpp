@@ -72,6 +72,7 @@ void SharedStrings::load(std::string bytes, const QString &path, const std::stri
     m_arena.reserve(bytes.size() / 2);
 
     std::size_t entryStart = 0; // the item's text is appended to the arena as it is read
+    std::size_t itemBegin = 0;  // where the item's content starts in the part
     bool inItem = false, plain = true;
     int texts = 0;
     const std::size_t stop = root.selfClosing ? root.startEnd : root.closeBegin;
@@ -121,10 +122,13 @@ void SharedStrings::load(std::string bytes, const QString &path, const std::stri
             if (closing || selfClosing) {
                 if (!inItem)
                     entryStart = m_arena.size();
+                if (inItem && !(plain && texts == 1))
+                    m_itemSpans.emplace(size(), std::make_pair(uint32_t(itemBegin), uint32_t(lt)));
                 finishEntry(entryStart, plain && texts == 1);
                 inItem = false;
             } else {
                 inItem = true;
+                itemBegin = gt + 1;
                 entryStart = m_arena.size();
                 plain = true;
                 texts = 0;
@@ -232,10 +236,35 @@ std::size_t SharedStrings::indexFor(const QString &text)
     return index;
 }
 
+std::string_view SharedStrings::itemXml(std::size_t index) const
+{
+    const auto loaded = m_itemSpans.find(index);
+    if (loaded != m_itemSpans.end())
+        return std::string_view(m_bytes).substr(loaded->second.first, loaded->second.second - loaded->second.first);
+    const auto added = m_newItems.find(index);
+    return added == m_newItems.end() ? std::string_view() : std::string_view(added->second);
+}
+
+std::size_t SharedStrings::appendRich(const QString &text, std::string content)
+{
+    const std::size_t index = size();
+    const QByteArray bytes = text.toUtf8();
+    m_arena.append(bytes.constData(), std::size_t(bytes.size()));
+    m_offsets.push_back(uint32_t(m_arena.size()));
+    m_plain.push_back(false);
+    m_newItems.emplace(index, std::move(content));
+    return index;
+}
+
 std::string SharedStrings::takeSerialized(bool strict)
 {
     std::string items;
     for (std::size_t i = m_loaded; i < size(); ++i) {
+        const auto rich = m_newItems.find(i);
+        if (rich != m_newItems.end()) {
+            items += "<si>" + rich->second + "</si>";
+            continue;
+        }
         const QString t = text(i);
         items += text::needsSpacePreserve(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
         items += text::escapeCellText(t);
@@ -271,7 +300,9 @@ std::string SharedStrings::takeSerialized(bool strict)
                     prefixed += '/';
                     ++i;
                 }
-                prefixed += root.prefix;
+                // Run properties copied from the table carry the prefix already.
+                if (items.compare(i + 1, root.prefix.size(), root.prefix) != 0)
+                    prefixed += root.prefix;
             }
         }
         items.swap(prefixed);

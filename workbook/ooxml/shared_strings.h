@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ public:
 
     // The index of an entry holding exactly text without formatting, appended when needed.
     std::size_t indexFor(const QString &text);
+    // The XML content of an entry with runs or phonetic text (between <si> and </si>); empty
+    // for a plain entry.
+    std::string_view itemXml(std::size_t index) const;
+    // Appends an entry with runs: its text, and its XML content as itemXml gives it.
+    std::size_t appendRich(const QString &text, std::string content);
     // A cell stopped or started referring to the table (keeps count right).
     void addReferences(long delta) { m_countDelta += delta; }
 
@@ -44,6 +50,8 @@ private:
     std::string m_arena;
     std::vector<uint32_t> m_offsets{0}; // entry i is arena[offsets[i], offsets[i+1])
     std::vector<bool> m_plain;
+    std::unordered_map<std::size_t, std::pair<uint32_t, uint32_t>> m_itemSpans; // non-plain loaded entries
+    std::unordered_map<std::size_t, std::string> m_newItems;                     // appended entries with runs
     std::size_t m_loaded = 0;
     // Open addressing over plain entries: (32 bits of hash << 32) | (index + 1), 0 = free. The
     // hash bits spare most comparisons with the arena, which is large and read at random.
