@@ -12,6 +12,10 @@
         <translation>%1: 将更改 %2 个单元格</translation>
     </message>
     <message>
+        <source>%1: %2 formula cells matched and were left as they were (part of a cell never changes a formula)</source>
+        <translation>%1: %2个含公式的单元格匹配, 未修改 (单元格部分匹配不修改公式)</translation>
+    </message>
+    <message>
         <source>%1: %2 more writes refused</source>
         <translation>%1: 另有 %2 处写入被拒绝</translation>
     </message>
@@ -22,6 +26,10 @@
     <message>
         <source>%1: 1 cell would change</source>
         <translation>%1: 将更改 1 个单元格</translation>
+    </message>
+    <message>
+        <source>%1: 1 formula cell matched and was left as it was (part of a cell never changes a formula)</source>
+        <translation>%1: 1个含公式的单元格匹配, 未修改 (单元格部分匹配不修改公式)</translation>
     </message>
     <message>
         <source>%1: listed more than once; processed once</source>
@@ -60,6 +68,13 @@
     </message>
 </context>
 <context>
+    <name>PairMatcher</name>
+    <message>
+        <source>&quot;%1&quot; is not a valid regular expression: %2 at position %3</source>
+        <translation>“%1”不是有效的正则表达式: %2 (位置 %3)</translation>
+    </message>
+</context>
+<context>
     <name>PairsFile</name>
     <message>
         <source>is not valid UTF-8 text</source>
@@ -81,8 +96,16 @@
         <translation>%1: 内存不足</translation>
     </message>
     <message>
+        <source>%1: pair %2: %3</source>
+        <translation>%1: 第%2对: %3</translation>
+    </message>
+    <message>
         <source>%1: the active sheet &quot;%2&quot; is a chart sheet; nothing was replaced.</source>
         <translation>%1: 活动工作表“%2”是图表工作表，未做任何替换。</translation>
+    </message>
+    <message>
+        <source>%1: there is no sheet &quot;%2&quot; (position %3).</source>
+        <translation>%1: 没有工作表“%2” (位置 %3)。</translation>
     </message>
     <message>
         <source>%1: unexpected failure</source>
@@ -155,6 +178,10 @@
         <translation>包含子目录文件</translation>
     </message>
     <message>
+        <source>单元格部分匹配时, 空关键字不匹配任何内容, 已忽略第%1行</source>
+        <translation>单元格部分匹配时, 空关键字不匹配任何内容, 已忽略第%1行</translation>
+    </message>
+    <message>
         <source>命令行给出的文件未加入列表: 第一个文件 %1 的名称不以xls或xlsx结尾</source>
         <translation>命令行给出的文件未加入列表: 第一个文件 %1 的名称不以xls或xlsx结尾</translation>
     </message>
@@ -165,6 +192,10 @@
     <message>
         <source>开始替换(CTRL+SHIFT+H)【替换完成!】</source>
         <translation>开始替换(CTRL+SHIFT+H)【替换完成!】</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
     </message>
     <message>
         <source>文件名</source>
@@ -181,6 +212,14 @@
     <message>
         <source>替换中...【%1/%2】</source>
         <translation>替换中...【%1/%2】</translation>
+    </message>
+    <message>
+        <source>有%1个含公式的单元格匹配, 单元格部分匹配不修改公式, 已跳过</source>
+        <translation>有%1个含公式的单元格匹配, 单元格部分匹配不修改公式, 已跳过</translation>
+    </message>
+    <message>
+        <source>第%1行的关键字不是有效的正则表达式: %2</source>
+        <translation>第%1行的关键字不是有效的正则表达式: %2</translation>
     </message>
     <message>
         <source>被替换关键字或位置</source>
@@ -242,8 +281,24 @@
         <translation>删除选中行</translation>
     </message>
     <message>
+        <source>区分全/半角</source>
+        <translation>区分全/半角</translation>
+    </message>
+    <message>
+        <source>区分大小写</source>
+        <translation>区分大小写</translation>
+    </message>
+    <message>
+        <source>单元格部分匹配</source>
+        <translation>单元格部分匹配</translation>
+    </message>
+    <message>
         <source>开始替换(CTRL_SHIFT+H)</source>
         <translation>开始替换(CTRL_SHIFT+H)</translation>
+    </message>
+    <message>
+        <source>整个工作簿</source>
+        <translation>整个工作簿</translation>
     </message>
     <message>
         <source>文本视图</source>
@@ -268,6 +323,10 @@
     <message>
         <source>欲替换内容</source>
         <translation>欲替换内容</translation>
+    </message>
+    <message>
+        <source>正则表达式</source>
+        <translation>正则表达式</translation>
     </message>
     <message>
         <source>添加文件</source>
