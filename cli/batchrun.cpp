@@ -1,5 +1,6 @@
 #include "batchrun.h"
 
+#include "backupfolder.h"
 #include "platform/os.h"
 #include "rep.h"
 #include "workgate.h"
@@ -47,10 +48,14 @@ int BatchRun::exec()
     m_jobCount = workbooks.size();
     m_progress = std::make_unique<ProgressBar>(stderr, m_jobCount);
     m_progress->update(0);
+    std::shared_ptr<BackupFolder> backup;
+    if (!m_commandLine.backupDir.isEmpty() && !m_commandLine.dryRun)
+        backup = std::make_shared<BackupFolder>(m_commandLine.backupDir);
     for (const QString &path : qAsConst(workbooks)) {
         auto *rep = new Rep(path, m_pairs, !m_commandLine.byPosition, nullptr);
         rep->setDryRun(m_commandLine.dryRun);
         rep->setOptions(m_commandLine.options);
+        rep->setBackupFolder(backup);
         connect(rep, &Rep::done, this, &BatchRun::onRepDone);
         rep->start();
     }

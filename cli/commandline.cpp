@@ -5,7 +5,8 @@ QString CommandLine::usage()
     return QStringLiteral(
         "Usage: velmoexcel-cli [--by-position] [--all-sheets] [--part] [--ignore-case] [--ignore-width]\n"
         "                      [--regex] (--pairs FILE | --pair FIND REPLACEMENT ...)\n"
-        "                      [--dry-run] [--jobs N] WORKBOOK...\n"
+        "                      [--dry-run] [--backup DIR] [--jobs N] WORKBOOK...\n"
+        "       velmoexcel-cli --undo DIR\n"
         "\n"
         "Replaces texts on the active sheet of each workbook and saves it in place.\n"
         "\n"
@@ -24,6 +25,11 @@ QString CommandLine::usage()
         "                      (--part, --ignore-case, --ignore-width and --regex compare\n"
         "                      cell texts, so they do not combine with --by-position)\n"
         "  --dry-run           count what would change, write nothing\n"
+        "  --backup DIR        before saving a workbook, copy its original into DIR (created if\n"
+        "                      missing) and list it in DIR/manifest.tsv; a workbook whose\n"
+        "                      original cannot be copied is not saved\n"
+        "  --undo DIR          put back the originals kept in DIR by --backup, for every\n"
+        "                      workbook that has not changed since; the others are named\n"
         "  --jobs N            work on at most N workbooks at once (default: one per core)\n"
         "  --version           print the version and exit\n"
         "  -h, --help          show this text\n"
@@ -75,6 +81,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 cl.error = QStringLiteral("--jobs needs a whole number of at least 1");
                 return cl;
             }
+        } else if (arg == QLatin1String("--backup") || arg == QLatin1String("--undo")) {
+            if (!need(1))
+                return cl;
+            QString &dir = arg == QLatin1String("--backup") ? cl.backupDir : cl.undoDir;
+            dir = arguments.at(++i);
+            if (dir.isEmpty()) {
+                cl.error = QStringLiteral("%1 needs a folder").arg(arg);
+                return cl;
+            }
         } else if (arg == QLatin1String("--pairs")) {
             if (!need(1))
                 return cl;
@@ -95,6 +110,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     if (cl.help || cl.version)
         return cl;
+    if (!cl.undoDir.isEmpty()) {
+        if (!cl.pairs.isEmpty() || !cl.pairsFile.isEmpty() || !cl.workbooks.isEmpty() || !cl.backupDir.isEmpty()
+            || cl.dryRun || cl.byPosition)
+            cl.error = QStringLiteral("--undo DIR takes no other options and no workbooks");
+        return cl;
+    }
     if (cl.pairsFile.isEmpty() == cl.pairs.isEmpty())
         cl.error = cl.pairsFile.isEmpty() ? QStringLiteral("give the pairs with --pairs FILE or --pair FIND REPLACEMENT")
                                           : QStringLiteral("--pairs and --pair cannot be combined");

@@ -14,6 +14,8 @@ struct CommandLine
     bool dryRun = false;
     int jobs = 0; // 0: as many as the machine has cores
     QString pairsFile;
+    QString backupDir; // --backup: keep the originals here
+    QString undoDir;   // --undo: put back the originals kept here, and nothing else
     QVector<ReplacePair> pairs; // from --pair, in order
     QStringList workbooks;
     bool help = false;

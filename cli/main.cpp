@@ -3,8 +3,10 @@
 #include "messagelanguage.h"
 #include "pairmatcher.h"
 #include "pairsfile.h"
+#include "undobackups.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -23,6 +25,20 @@ int usageError(const QString &message)
     std::fprintf(stderr, "velmoexcel-cli: %s\n\n%s", message.toLocal8Bit().constData(),
                  CommandLine::usage().toLocal8Bit().constData());
     return 2;
+}
+
+int undoRun(const QString &directory)
+{
+    const UndoBackups::Result result = UndoBackups::run(directory);
+    if (!result.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", result.error.toLocal8Bit().constData());
+        return 1;
+    }
+    for (const QString &path : result.restored)
+        std::fprintf(stdout, "%s: restored\n", QDir::toNativeSeparators(path).toLocal8Bit().constData());
+    for (const QString &line : result.leftAlone)
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    return result.ok() ? 0 : 1;
 }
 
 } // namespace
@@ -45,6 +61,9 @@ int main(int argc, char *argv[])
     }
     if (!commandLine.error.isEmpty())
         return usageError(commandLine.error);
+
+    if (!commandLine.undoDir.isEmpty())
+        return undoRun(commandLine.undoDir);
 
     QVector<ReplacePair> pairs = commandLine.pairs;
     if (!commandLine.pairsFile.isEmpty()) {

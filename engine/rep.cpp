@@ -2,6 +2,7 @@
 
 #include "exceldriver.h"
 #include "pairmatcher.h"
+#include "backupfolder.h"
 #include "replacealgorithm.h"
 
 #include <QCoreApplication>
@@ -121,13 +122,38 @@ RepOutcome Rep::work()
     outcome.skippedFormulas = result.skippedFormulas;
     if (m_dryRun) {
         driver.closeWorkbooks(); // discard the edits
-    } else if (!driver.save()) {
-        outcome.status = RepOutcome::Status::Failed;
-        outcome.error = driver.lastError();
-        outcome.cellsChanged = 0;
+    } else if (!saveWithBackup(driver, outcome)) {
         driver.closeWorkbooks(); // the file stays as it was; do not try again on the way out
         return outcome;
     }
     outcome.status = result.refusedWrites > 0 ? RepOutcome::Status::Partial : RepOutcome::Status::Done;
     return outcome;
+}
+
+bool Rep::saveWithBackup(ExcelDriver &driver, RepOutcome &outcome)
+{
+    const auto fail = [&](const QString &error) {
+        outcome.status = RepOutcome::Status::Failed;
+        outcome.error = error;
+        outcome.cellsChanged = 0;
+        return false;
+    };
+    const QVector<wb::Workbook *> open = driver.workbooks();
+    // An unchanged workbook is not rewritten, so it needs no backup either.
+    const bool changes = !open.isEmpty() && open.last()->isModified();
+    QString backupName;
+    QString error;
+    if (m_backup && changes && !m_backup->keep(m_workbookPath, &backupName, &error))
+        return fail(error); // no change without a way back
+    if (!driver.save()) {
+        if (!backupName.isEmpty())
+            m_backup->discard(backupName);
+        return fail(driver.lastError());
+    }
+    if (!backupName.isEmpty() && !m_backup->record(m_workbookPath, backupName, &error)) {
+        outcome.status = RepOutcome::Status::Failed;
+        outcome.error = error; // saved all the same: the sentence says so and names the original
+        return false;
+    }
+    return true;
 }

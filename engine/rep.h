@@ -8,6 +8,10 @@
 #include <QMetaType>
 #include <QThread>
 #include <QVector>
+#include <memory>
+
+class BackupFolder;
+class ExcelDriver;
 
 // One replace job on one workbook, on a thread of its own: open the workbook, apply the pairs
 // to its active sheet, save it. done() is the thread's last act, emitted exactly once.
@@ -28,6 +32,9 @@ public:
     const ReplaceOptions &options() const { return m_options; }
     // Counts what would change and leaves the file as it is.
     void setDryRun(bool dryRun) { m_dryRun = dryRun; }
+    // Keeps the workbook's original in this folder before it is saved; a workbook whose
+    // original cannot be kept is not saved.
+    void setBackupFolder(std::shared_ptr<BackupFolder> folder) { m_backup = std::move(folder); }
 
     const QString &workbookPath() const { return m_workbookPath; }
     // Valid once done() has been emitted.
@@ -41,12 +48,15 @@ protected:
 
 private:
     RepOutcome work();
+    // False, with outcome set to the failure, when the workbook was not saved as it should be.
+    bool saveWithBackup(ExcelDriver &driver, RepOutcome &outcome);
 
     QString m_workbookPath;
     QVector<ReplacePair> m_pairs;
     bool m_matchByContent = true;
     ReplaceOptions m_options;
     bool m_dryRun = false;
+    std::shared_ptr<BackupFolder> m_backup;
     FileTurn m_turn;
     RepOutcome m_outcome;
 };

@@ -187,6 +187,35 @@ private slots:
         QVERIFY(r.out.isEmpty());
     }
 
+    void backupThenUndo()
+    {
+        const QString a = path("undo_a.xlsx"), b = path("undo_b.xlsx"), backups = path("undo backups");
+        QVERIFY(fx::makeSheet(a, {{"A1", "x"}}));
+        QVERIFY(fx::makeSheet(b, {{"A1", "x"}}));
+        const QByteArray aBefore = fx::bytes(a);
+        Result r = run({"--backup", backups, "--dry-run", "--pair", "x", "y", a, b});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(!QFileInfo::exists(backups)); // a dry run saves nothing, so keeps nothing
+        r = run({"--backup", backups, "--pair", "x", "y", a, b});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(QFileInfo::exists(backups + "/manifest.tsv"));
+        QVERIFY(fx::makeSheet(b, {{"A1", "edited later"}}));
+
+        r = run({"--undo", backups});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QStringList{a + ": restored"});
+        QCOMPARE(r.err.size(), 1);
+        QVERIFY2(r.err[0].startsWith(b + ": left alone"), qPrintable(r.err.join('\n')));
+        QCOMPARE(fx::bytes(a), aBefore);
+        QCOMPARE(fx::cells(b), (QVariantMap{{"A1", "edited later"}}));
+
+        r = run({"--undo", backups, "--pair", "x", "y"});
+        QCOMPARE(r.exitCode, 2);
+        r = run({"--undo", path("nowhere")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.join('\n').contains("manifest.tsv"));
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("arguments");

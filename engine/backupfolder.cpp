@@ -1,0 +1,95 @@
+#include "backupfolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+BackupFolder::BackupFolder(QString directory) : m_directory(std::move(directory)) {}
+
+bool BackupFolder::openManifest(QString *error)
+{
+    if (m_manifest.isOpen())
+        return true;
+    if (!QDir().mkpath(m_directory)) {
+        *error = tr("the backup folder %1 cannot be created").arg(QDir::toNativeSeparators(m_directory));
+        return false;
+    }
+    m_manifest.setFileName(QDir(m_directory).filePath(backupmanifest::fileName()));
+    if (!m_manifest.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        *error = tr("%1 cannot be written: %2").arg(QDir::toNativeSeparators(m_manifest.fileName()), m_manifest.errorString());
+        return false;
+    }
+    // A line cut short by an earlier crash must not swallow the first line of this run.
+    if (m_manifest.size() > 0) {
+        QFile last(m_manifest.fileName());
+        if (last.open(QIODevice::ReadOnly) && last.seek(last.size() - 1) && last.read(1) != "\n")
+            m_manifest.write("\n");
+    }
+    return true;
+}
+
+QString BackupFolder::freeName(const QString &fileName) const
+{
+    const QDir dir(m_directory);
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString name = fileName;
+    for (int n = 2; m_reserved.contains(name) || dir.exists(name) || name == backupmanifest::fileName(); ++n)
+        name = QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix);
+    return name;
+}
+
+bool BackupFolder::keep(const QString &workbookPath, QString *backupName, QString *error)
+{
+    const QString shown = QDir::toNativeSeparators(workbookPath);
+    QString name;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QString reason;
+        if (!openManifest(&reason)) {
+            *error = tr("%1: no backup could be kept, so it was not saved (%2)").arg(shown, reason);
+            return false;
+        }
+        name = freeName(QFileInfo(workbookPath).fileName());
+        m_reserved.insert(name);
+    }
+    const QString target = QDir(m_directory).filePath(name);
+    const QString reason = backupmanifest::copyAtomically(workbookPath, target);
+    if (!reason.isEmpty()) {
+        discard(name);
+        *error = tr("%1: no backup could be kept, so it was not saved (%2)").arg(shown, reason);
+        return false;
+    }
+    *backupName = name;
+    return true;
+}
+
+bool BackupFolder::record(const QString &workbookPath, const QString &backupName, QString *error)
+{
+    const backupmanifest::Digest saved = backupmanifest::digest(workbookPath);
+    const QString shown = QDir::toNativeSeparators(workbookPath);
+    if (saved.sha256.isEmpty()) {
+        *error = tr("%1 was saved but cannot be read back for the backup list; its original is %2")
+                     .arg(shown, QDir::toNativeSeparators(QDir(m_directory).filePath(backupName)));
+        return false;
+    }
+    const BackupEntry entry{QFileInfo(workbookPath).absoluteFilePath(), backupName, saved.size, saved.sha256};
+    const QByteArray line = backupmanifest::line(entry);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // One write per line, flushed at once: a crash leaves whole lines and at most one cut
+    // short, which the reader skips.
+    if (m_manifest.write(line) != line.size() || !m_manifest.flush()) {
+        *error = tr("%1 was saved but the backup list %2 cannot be written (%3); its original is %4")
+                     .arg(shown, QDir::toNativeSeparators(m_manifest.fileName()), m_manifest.errorString(),
+                          QDir::toNativeSeparators(QDir(m_directory).filePath(backupName)));
+        return false;
+    }
+    return true;
+}
+
+void BackupFolder::discard(const QString &backupName)
+{
+    QFile::remove(QDir(m_directory).filePath(backupName));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_reserved.remove(backupName);
+}

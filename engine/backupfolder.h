@@ -1,0 +1,41 @@
+#pragma once
+
+#include "backupmanifest.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+#include <QString>
+#include <mutex>
+
+// A folder that keeps the originals of the workbooks a run saves, with manifest.tsv naming
+// each one, so that the run can be undone. Shared by the workers of a run: every operation
+// may be called from any thread.
+class BackupFolder
+{
+    Q_DECLARE_TR_FUNCTIONS(BackupFolder)
+
+public:
+    explicit BackupFolder(QString directory);
+
+    const QString &directory() const { return m_directory; }
+
+    // Before a workbook is saved: copies it into the folder (created if missing) under its
+    // own name, or with a numbered suffix when that is taken, durably. False with a sentence
+    // naming the workbook and the reason when the copy or the manifest cannot be written:
+    // the workbook must then not be saved.
+    bool keep(const QString &workbookPath, QString *backupName, QString *error);
+    // After the save: records the workbook's new size and SHA-256 in the manifest.
+    bool record(const QString &workbookPath, const QString &backupName, QString *error);
+    // The save did not happen: the copy goes again.
+    void discard(const QString &backupName);
+
+private:
+    bool openManifest(QString *error);
+    QString freeName(const QString &fileName) const;
+
+    QString m_directory;
+    std::mutex m_mutex;
+    QFile m_manifest;
+    QSet<QString> m_reserved; // names handed out in this run (their files may not exist yet)
+};
