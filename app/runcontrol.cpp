@@ -1,5 +1,7 @@
 // The start of a run, the workers' reports, the match-mode pair and clear-all.
+#include "backupfolder.h"
 #include "rep.h"
+#include "runbackups.h"
 #include "tablecells.h"
 #include "widget.h"
 #include "ui_widgetform.h"
@@ -82,12 +84,17 @@ void Widget::beginRun(int workers)
     runOptions = replaceOptions();
     runNotes.clear();
     skippedFormulas = 0;
+    // Every run keeps the originals of the workbooks it saves, so that it can be undone.
+    runBackup = std::make_shared<BackupFolder>(runbackups::newRunFolder());
+    lastRunBackups = runBackup->directory();
+    setRunControlsEnabled(false);
 }
 
 void Widget::startWorker(const QString &path, const QVector<ReplacePair> &pairs)
 {
     Rep *rep = new Rep(path, pairs, ui->radioButton_key->isChecked(), nullptr);
     rep->setOptions(runOptions);
+    rep->setBackupFolder(runBackup);
     connect(rep, &Rep::done, this, &Widget::onRepDone);
     runningWorkers.insert(rep);
     rep->start();
@@ -104,6 +111,9 @@ void Widget::onRepDone(Rep *rep)
     if (doneCount >= jobCount) {
         ui->pushButton_replace->setText(tr("开始替换(CTRL+SHIFT+H)【替换完成!】"));
         setWidgetEnabled(true);
+        runBackup.reset();
+        runbackups::prune();
+        setRunControlsEnabled(true);
         showRunFailures();
         showRunNotes();
     } else {
@@ -131,6 +141,8 @@ void Widget::waitForWorkers()
         delete rep;
     }
     runningWorkers.clear();
+    if (undoThread)
+        undoThread->wait();
 }
 
 void Widget::setWidgetEnabled(bool enabled)

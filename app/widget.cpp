@@ -15,6 +15,7 @@ Widget::Widget(QWidget *parent)
     ui->tableWidget_list1->setMouseTracking(true);
     ui->tableWidget_list2->setMouseTracking(true);
     configureTables();
+    addRunControls();
 }
 
 Widget::~Widget()

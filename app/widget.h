@@ -8,7 +8,11 @@
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <memory>
 
+class BackupFolder;
+class QPushButton;
+class QThread;
 class Rep;
 class QDragEnterEvent;
 class QDropEvent;
@@ -103,6 +107,10 @@ private:
     void noteIgnoredPairs(const QVector<ReplacePair> &pairs);
     void showRunNotes();
     void waitForWorkers();
+    // Controls beyond the form, in a row of their own under the bottom row.
+    void addRunControls();
+    void setRunControlsEnabled(bool enabled);
+    void undoLastRun();
 
     Ui::WidgetForm *ui;
     QStringList pathList1;
@@ -116,4 +124,8 @@ private:
     ReplaceOptions runOptions;  // the options of the current run, taken when it started
     QStringList runNotes;       // what the run could not use or left alone, shown at its end
     int skippedFormulas = 0;
+    QPushButton *pushButton_undo = nullptr;
+    std::shared_ptr<BackupFolder> runBackup; // the originals of the run in progress
+    QString lastRunBackups;                  // the folder of the last run, for undo
+    QThread *undoThread = nullptr;
 };
