@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BackupFolder</name>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 无法写入: %2</translation>
+    </message>
+    <message>
+        <source>%1 was saved but cannot be read back for the backup list; its original is %2</source>
+        <translation>%1 已保存, 但无法读回以记入备份清单; 它的原文件在 %2</translation>
+    </message>
+    <message>
+        <source>%1 was saved but the backup list %2 cannot be written (%3); its original is %4</source>
+        <translation>%1 已保存, 但备份清单 %2 无法写入(%3); 它的原文件在 %4</translation>
+    </message>
+    <message>
+        <source>%1: no backup could be kept, so it was not saved (%2)</source>
+        <translation>%1: 无法备份, 因此没有保存(%2)</translation>
+    </message>
+    <message>
+        <source>the backup folder %1 cannot be created</source>
+        <translation>无法创建备份目录 %1</translation>
+    </message>
+</context>
+<context>
     <name>BatchRun</name>
     <message>
         <source>%1: %2 cells changed</source>
@@ -136,6 +159,37 @@
     </message>
 </context>
 <context>
+    <name>UndoBackups</name>
+    <message>
+        <source>%1: left alone, it cannot be written (%2)</source>
+        <translation>%1: 未还原, 文件无法写入(%2)</translation>
+    </message>
+    <message>
+        <source>%1: left alone, it has been changed since the run</source>
+        <translation>%1: 未还原, 替换之后文件又被改动过</translation>
+    </message>
+    <message>
+        <source>%1: left alone, it is already back as it was before the run</source>
+        <translation>%1: 未还原, 文件已经是替换前的样子</translation>
+    </message>
+    <message>
+        <source>%1: left alone, its backup %2 cannot be read</source>
+        <translation>%1: 未还原, 无法读取它的备份 %2</translation>
+    </message>
+    <message>
+        <source>%1: left alone, the workbook cannot be read</source>
+        <translation>%1: 未还原, 文件无法读取</translation>
+    </message>
+    <message>
+        <source>%1: left alone, the workbook no longer exists</source>
+        <translation>%1: 未还原, 文件已不存在</translation>
+    </message>
+    <message>
+        <source>%1: no backup list can be read (%2)</source>
+        <translation>%1: 无法读取备份清单(%2)</translation>
+    </message>
+</context>
+<context>
     <name>Widget</name>
     <message>
         <source>Excel文件(*.xls *.xlsx)</source>
@@ -156,6 +210,14 @@
     <message>
         <source>上一条[被替换关键字]为空,请补充!</source>
         <translation>上一条[被替换关键字]为空,请补充!</translation>
+    </message>
+    <message>
+        <source>上次替换没有保存过任何Excel文件, 没有可撤销的内容。</source>
+        <translation>上次替换没有保存过任何Excel文件, 没有可撤销的内容。</translation>
+    </message>
+    <message>
+        <source>以下%1个文件没有还原:</source>
+        <translation>以下%1个文件没有还原:</translation>
     </message>
     <message>
         <source>关键字</source>
@@ -186,6 +248,14 @@
         <translation>命令行给出的文件未加入列表: 第一个文件 %1 的名称不以xls或xlsx结尾</translation>
     </message>
     <message>
+        <source>已还原%1个Excel文件。</source>
+        <translation>已还原%1个Excel文件。</translation>
+    </message>
+    <message>
+        <source>已还原:</source>
+        <translation>已还原:</translation>
+    </message>
+    <message>
         <source>开始替换(CTRL+SHIFT+H)</source>
         <translation>开始替换(CTRL+SHIFT+H)</translation>
     </message>
@@ -196,6 +266,18 @@
     <message>
         <source>提示</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>把上次替换(%1)保存过的%2个Excel文件还原成替换前的样子?</source>
+        <translation>把上次替换(%1)保存过的%2个Excel文件还原成替换前的样子?</translation>
+    </message>
+    <message>
+        <source>把上次替换保存过的Excel文件还原成替换前的样子(替换后又被改动过的文件不动)</source>
+        <translation>把上次替换保存过的Excel文件还原成替换前的样子(替换后又被改动过的文件不动)</translation>
+    </message>
+    <message>
+        <source>撤销上次替换</source>
+        <translation>撤销上次替换</translation>
     </message>
     <message>
         <source>文件名</source>
