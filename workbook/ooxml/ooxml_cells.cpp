@@ -177,8 +177,8 @@ RichText OoxmlWorkbook::cellRichText(int sheet, int row, int column)
     CellXml c;
     if (!ws || !parseCellXml(ws->cellXml(row, column), c))
         return RichText();
-    if (c.type == "s" && c.hasValue) {
-        const std::size_t index = parseIndex(c.value);
+    if (const auto shared = sharedIndex(c)) {
+        const std::size_t index = *shared;
         const std::string_view item = sharedStrings().itemXml(index);
         if (!item.empty()) {
             RichText rich = parseRichItem(item);
