@@ -45,4 +45,12 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path)
     throwFileFailure(path, Message::tr("%1 is not an Excel workbook."));
 }
 
+bool Workbook::isOwnFile(const QString &target) const
+{
+    const QFileInfo own(m_path), other(target);
+    if (!other.exists())
+        return false;
+    return own.canonicalFilePath() == other.canonicalFilePath();
+}
+
 } // namespace wb

@@ -98,11 +98,16 @@ public:
     virtual bool isModified() const = 0;
     // Saves in place, atomically; does nothing when nothing changed.
     virtual void save() = 0;
-    // Writes the workbook, in its own format, to another path.
+    // Writes the workbook, in its own format, to another path, which it belongs to from then
+    // on: later saves go there, and the file it came from stays as it was.
     virtual void saveAs(const QString &path) = 0;
 
 protected:
     explicit Workbook(QString path) : m_path(std::move(path)) {}
+    // After a saveAs: the workbook now lives in path.
+    void rebind(const QString &path) { m_path = path; }
+    // Whether target names the workbook's own file (saveAs onto itself is a save).
+    bool isOwnFile(const QString &target) const;
 
 private:
     QString m_path;

@@ -138,6 +138,24 @@ private slots:
         QCOMPARE(fx::cells(copy, "数据").value("A1").toString(), QStringLiteral("changed"));
     }
 
+    void afterSaveAsTheDestructorSavesIntoTheCopy()
+    {
+        const QString original = m_dir.filePath("keep.xlsx"), copy = m_dir.filePath("saved-as.xlsx");
+        QVERIFY(QFile::copy(m_threeSheets, original));
+        const QByteArray before = fx::bytes(original);
+        {
+            ExcelDriver driver;
+            QVERIFY(driver.open(original));
+            QVERIFY(driver.setCellValue("A1", "in the copy"));
+            QVERIFY(driver.saveAs(copy));
+            QVERIFY(driver.setCellValue("B1", "pending"));
+        } // the destructor's save goes to the copy
+        QCOMPARE(fx::bytes(original), before);
+        const QVariantMap cells = fx::cells(copy, "数据");
+        QCOMPARE(cells.value("A1").toString(), QStringLiteral("in the copy"));
+        QCOMPARE(cells.value("B1").toString(), QStringLiteral("pending"));
+    }
+
     void openFailuresGiveNullAndAReason_data()
     {
         QTest::addColumn<QString>("name");

@@ -394,8 +394,21 @@ private slots:
         QCOMPARE(probe::fileHash(path), hash);
         QCOMPARE(probe::cells(copy)[QStringLiteral("Main")].toObject()[QStringLiteral("A1")].toArray()[1].toString(),
                  QStringLiteral("changed"));
-        book->save(); // still bound to the original, edits pending
-        QCOMPARE(Workbook::open(path)->cellText(1, 1, 1), QStringLiteral("changed"));
+        // The workbook now belongs to the copy: nothing is pending, and later saves go there.
+        QCOMPARE(book->path(), copy);
+        QVERIFY(!book->isModified());
+        book->save();
+        QCOMPARE(probe::fileHash(path), hash);
+        book->setCellText(1, 1, 2, QStringLiteral("later"));
+        book->save();
+        QCOMPARE(probe::fileHash(path), hash);
+        const QJsonObject main = probe::cells(copy)[QStringLiteral("Main")].toObject();
+        QCOMPARE(main[QStringLiteral("A1")].toArray()[1].toString(), QStringLiteral("changed"));
+        QCOMPARE(main[QStringLiteral("B1")].toArray()[1].toString(), QStringLiteral("later"));
+        // Save As onto its own file is a save.
+        book->setCellText(1, 1, 3, QStringLiteral("own"));
+        book->saveAs(copy);
+        QCOMPARE(Workbook::open(copy)->cellText(1, 1, 3), QStringLiteral("own"));
     }
 
     void keepsPermissions()

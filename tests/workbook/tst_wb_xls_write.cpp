@@ -425,22 +425,25 @@ private slots:
         const QString copy = m_dir.filePath(QStringLiteral("copy.xls"));
         book->saveAs(copy);
         QCOMPARE(probe::fileHash(path), hash);
-        QVERIFY(book->isModified());
+        // The workbook now belongs to the copy: nothing pending, later saves go there.
+        QCOMPARE(book->path(), copy);
+        QVERIFY(!book->isModified());
         QCOMPARE(xlsprobe::cells(copy)[QStringLiteral("Data")].toObject()[QStringLiteral("A1")].toString(), QStringLiteral("copy only"));
         book->setCellText(1, 2, 1, QStringLiteral("then saved"));
         book->save();
-        const QJsonObject data = xlsprobe::cells(path)[QStringLiteral("Data")].toObject();
+        QCOMPARE(probe::fileHash(path), hash);
+        const QJsonObject data = xlsprobe::cells(copy)[QStringLiteral("Data")].toObject();
         QCOMPARE(data[QStringLiteral("A1")].toString(), QStringLiteral("copy only"));
         QCOMPARE(data[QStringLiteral("A2")].toString(), QStringLiteral("then saved"));
         // Bound to the saved file: reads and writes go on.
         QCOMPARE(book->cellText(1, 2, 1), QStringLiteral("then saved"));
         book->setCellText(1, 3, 1, QStringLiteral("third"));
         book->save();
-        QCOMPARE(xlsprobe::cells(path)[QStringLiteral("Data")].toObject()[QStringLiteral("A3")].toString(), QStringLiteral("third"));
+        QCOMPARE(xlsprobe::cells(copy)[QStringLiteral("Data")].toObject()[QStringLiteral("A3")].toString(), QStringLiteral("third"));
+        QCOMPARE(probe::fileHash(path), hash);
         const QJsonObject saved{{"Data", QJsonObject{{"A1", "copy only"}, {"A2", "then saved"}, {"A3", "third"}}}};
-        const QJsonObject copied{{"Data", QJsonObject{{"A1", "copy only"}}}};
         const QString fixture = xlsprobe::fixturePath(QStringLiteral("lo_mixed.xls"));
-        m_saved << Saved{path, fixture, saved} << Saved{copy, fixture, copied};
+        m_saved << Saved{copy, fixture, saved};
     }
 
     void libreOfficeOpensEveryResult()

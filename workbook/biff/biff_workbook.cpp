@@ -222,6 +222,11 @@ void BiffWorkbook::save()
     if (!isModified())
         return;
     writeTo(path());
+    forgetLoaded();
+}
+
+void BiffWorkbook::forgetLoaded()
+{
     // The file on disk is the new truth, read again only when the workbook is used again.
     m_file.reset();
     m_stream = std::string();
@@ -235,8 +240,13 @@ void BiffWorkbook::save()
 
 void BiffWorkbook::saveAs(const QString &target)
 {
+    if (isOwnFile(target))
+        return save();
     ensureOpen();
-    writeTo(target); // the workbook stays bound to its own file, its edits pending
+    writeTo(target);
+    // The workbook now belongs to target: its edits are saved, the original stays as it was.
+    rebind(target);
+    forgetLoaded();
 }
 
 } // namespace wb::biff

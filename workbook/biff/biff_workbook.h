@@ -69,6 +69,7 @@ private:
 
     void load(std::unique_ptr<cfb::CompoundFile> file);
     void ensureOpen();
+    void forgetLoaded(); // after a save: drops everything read from the old bytes
     const Sheet &sheetAt(int sheet) const;
     const SheetIndex *index(int sheet); // null for chart and other sheets
     const SharedStrings &strings();

@@ -223,6 +223,11 @@ void OoxmlWorkbook::save()
     if (!isModified())
         return;
     writePackage(path());
+    forgetLoaded();
+}
+
+void OoxmlWorkbook::forgetLoaded()
+{
     // The file on disk is the new truth. It is read again only when the workbook is used
     // again (ensureOpen), so a save before closing costs no second read.
     m_package.reset();
@@ -247,9 +252,14 @@ void OoxmlWorkbook::ensureOpen()
 
 void OoxmlWorkbook::saveAs(const QString &target)
 {
+    if (isOwnFile(target))
+        return save();
     ensureOpen();
-    // The workbook stays bound to its own file with its edits pending; target gets a copy.
     writePackage(target);
+    // As a spreadsheet application's Save As: the workbook now belongs to target, so the
+    // edits just written are not saved a second time over the file it came from.
+    rebind(target);
+    forgetLoaded();
 }
 
 } // namespace wb::ooxml

@@ -62,6 +62,7 @@ private:
 
     void load();
     void ensureOpen(); // after a save: reads the saved file again
+    void forgetLoaded(); // after a save: drops everything read from the old bytes
     void loadWorkbookPart();
     const SheetInfo &info(int sheet) const;
     Worksheet *worksheet(int sheet);            // null for chart and other sheets
