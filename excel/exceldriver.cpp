@@ -110,6 +110,28 @@ int ExcelDriver::activeSheetIndex()
     return workbook ? workbook->activeSheet() + 1 : 0;
 }
 
+QString ExcelDriver::activateSheet()
+{
+    wb::Workbook *workbook = activeWorkbook();
+    return workbook ? workbook->sheetName(workbook->activeSheet()) : QString();
+}
+
+QString ExcelDriver::activateSheet(int sheet)
+{
+    wb::Workbook *workbook = activeWorkbook();
+    if (!workbook)
+        return QString();
+    if (sheet < 1 || sheet > workbook->sheetCount()) {
+        refuse(QCoreApplication::translate("ExcelDriver", "%1: there is no sheet %2.").arg(displayName(*workbook)).arg(sheet));
+        return QString();
+    }
+    return guarded(QString(), [&] {
+        workbook->setActiveSheet(sheet - 1);
+        m_selection = kNoRange; // a selection belongs to the sheet that was active
+        return workbook->sheetName(sheet - 1);
+    });
+}
+
 wb::SheetKind ExcelDriver::activeSheetKind()
 {
     wb::Workbook *workbook = activeWorkbook();

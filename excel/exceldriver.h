@@ -39,6 +39,11 @@ public:
     int sheetCount();
     QStringList sheetNames();
     int activeSheetIndex(); // counted from 1
+    // The active sheet's name (it is already active).
+    QString activateSheet();
+    // Makes sheet (from 1) the active tab and the only selected one, saved with the workbook;
+    // returns its name, or empty text when refused (no such sheet, a hidden one).
+    QString activateSheet(int sheet);
     wb::SheetKind activeSheetKind();
 
     int usedRowCount();

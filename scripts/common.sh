@@ -9,7 +9,7 @@ BUILD_PACKAGES=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools qttools5
                 libpugixml-dev libdeflate-dev zlib1g-dev libicu-dev)
 RUN_PACKAGES=(fonts-noto-cjk xvfb xauth)
 TEST_PACKAGES=(python3 python3-openpyxl python3-xlrd python3-xlsxwriter python3-xlwt e2fsprogs libreoffice-calc-nogui
-               python3-olefile desktop-file-utils)
+               python3-olefile desktop-file-utils python3-uno)
 
 ensure_packages() {
     local missing=()

@@ -95,6 +95,13 @@ public:
         return cellFormula(sheet, row, column).startsWith(QLatin1Char('='));
     }
 
+    // Sheet and range operations a format may lack: each throws wb::Error ("not supported
+    // for this format") unless the format has it, and either completes or changes nothing.
+
+    // Makes a visible sheet the active tab and the only selected one, saved with the workbook;
+    // a hidden sheet refuses (wb::WriteRefused).
+    virtual void setActiveSheet(int sheet);
+
     virtual bool isModified() const = 0;
     // Saves in place, atomically; does nothing when nothing changed.
     virtual void save() = 0;

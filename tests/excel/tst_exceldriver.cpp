@@ -156,6 +156,27 @@ private slots:
         QCOMPARE(cells.value("B1").toString(), QStringLiteral("pending"));
     }
 
+    void activateSheetChoosesTheActiveTab()
+    {
+        const QString file = m_dir.filePath("activate.xlsx");
+        QVERIFY(QFile::copy(m_threeSheets, file));
+        {
+            ExcelDriver driver;
+            QVERIFY(driver.open(file));
+            QCOMPARE(driver.activateSheet(), QStringLiteral("数据"));
+            QCOMPARE(driver.activateSheet(3), QStringLiteral("Gamma"));
+            QCOMPARE(driver.activeSheetIndex(), 3);
+            QVERIFY(driver.setCellValue("A1", "on Gamma")); // cell operations follow the active sheet
+            QCOMPARE(driver.activateSheet(4), QString());
+            QVERIFY(driver.lastError().contains("no sheet 4"));
+            QVERIFY(driver.lastFailureWasRefusal());
+            QCOMPARE(driver.activeSheetIndex(), 3);
+        }
+        const QJsonObject saved = fx::dump(file);
+        QCOMPARE(saved.value("active").toInt(), 2);
+        QCOMPARE(saved.value("sheets").toObject().value("Gamma").toObject().value("A1").toString(), QStringLiteral("on Gamma"));
+    }
+
     void openFailuresGiveNullAndAReason_data()
     {
         QTest::addColumn<QString>("name");

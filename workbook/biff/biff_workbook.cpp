@@ -199,7 +199,7 @@ bool BiffWorkbook::isModified() const
 {
     if (!m_file)
         return false; // just saved
-    if (m_strings && m_strings->isModified())
+    if (m_viewsChanged || (m_strings && m_strings->isModified()))
         return true;
     for (const Sheet &s : m_sheets)
         if (!s.edits.empty())
@@ -231,6 +231,7 @@ void BiffWorkbook::forgetLoaded()
     m_file.reset();
     m_stream = std::string();
     m_strings.reset();
+    m_viewsChanged = false;
     for (Sheet &s : m_sheets) {
         s.index.reset();
         s.edits = SheetEdits();

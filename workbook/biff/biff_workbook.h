@@ -54,6 +54,8 @@ public:
     bool hasFormula(int sheet, int row, int column) override;
     void setCellFormula(int sheet, int row, int column, const QString &formula) override;
 
+    void setActiveSheet(int sheet) override;
+
     bool isModified() const override;
     void save() override;
     void saveAs(const QString &path) override;
@@ -88,6 +90,7 @@ private:
     Globals m_globals;
     std::unique_ptr<SharedStrings> m_strings;
     std::vector<Sheet> m_sheets;
+    bool m_viewsChanged = false; // Window1/Window2 patched in m_stream
 };
 
 } // namespace wb::biff

@@ -21,7 +21,7 @@ void OoxmlWorkbook::load()
     m_sheets.clear();
     m_sharedStrings.reset();
     m_styles.reset();
-    m_dropCalcChain = m_fullCalcOnLoad = false;
+    m_dropCalcChain = m_fullCalcOnLoad = m_activationPending = false;
     m_columnRenames.clear();
     m_renamesApplied.clear();
     m_workbookPart.clear();
@@ -147,7 +147,7 @@ bool OoxmlWorkbook::isModified() const
 {
     if (!m_package)
         return false; // just saved
-    if (m_package->isModified() || m_dropCalcChain || m_fullCalcOnLoad)
+    if (m_package->isModified() || m_dropCalcChain || m_fullCalcOnLoad || m_activationPending)
         return true;
     if (m_sharedStrings && m_sharedStrings->isModified())
         return true;
@@ -188,6 +188,8 @@ void OoxmlWorkbook::applyWorkbookEdits()
         m_package->removeOverride(m_calcChainPart);
     }
     m_dropCalcChain = false;
+    if (m_activationPending)
+        applyActivation();
     if (m_fullCalcOnLoad) {
         pugi::xml_document doc;
         loadXml(doc, m_package->read(m_workbookPart), path(), m_workbookPart);
@@ -239,7 +241,7 @@ void OoxmlWorkbook::forgetLoaded()
     }
     m_sharedStrings.reset();
     m_styles.reset();
-    m_dropCalcChain = m_fullCalcOnLoad = false;
+    m_dropCalcChain = m_fullCalcOnLoad = m_activationPending = false;
 }
 
 void OoxmlWorkbook::ensureOpen()

@@ -38,6 +38,8 @@ public:
     void setCellRichText(int sheet, int row, int column, const RichText &text) override;
     void setCellFormula(int sheet, int row, int column, const QString &formula) override;
 
+    void setActiveSheet(int sheet) override;
+
     bool isModified() const override;
     void save() override;
     void saveAs(const QString &path) override;
@@ -89,6 +91,7 @@ private:
     void applyColumnRenames();                                          // every part, before saving
 
     void applyWorkbookEdits();
+    void applyActivation(); // the active tab into the workbook part, tab selection into sheets
     void writePackage(const QString &target);
 
     std::unique_ptr<Package> m_package;
@@ -109,6 +112,7 @@ private:
     std::map<std::string, std::size_t> m_renamesApplied; // part -> how many of them it followed
     bool m_dropCalcChain = false;
     bool m_fullCalcOnLoad = false;
+    bool m_activationPending = false;
 };
 
 } // namespace wb::ooxml

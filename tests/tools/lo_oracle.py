@@ -1,0 +1,153 @@
+#!/usr/bin/python3
+"""LibreOffice as the independent judge of sheet operations (through its UNO API).
+
+One LibreOffice session per call (starting it is the slow part), for a batch read from a JSON
+file: {"dump": [FILE, ...], "apply": [{"file": F, "ops": [[name, args...], ...]}, ...]}. Prints
+{"dump": {FILE: workbook}, "apply": [workbook, ...]}: each file as LibreOffice reads it,
+recalculated, and each F after LibreOffice applied the operations to it itself (not saved).
+A workbook is {"active": name, "sheets": [name, ...], "cells": {sheet: {ref: [formula, text]}},
+"merged": {sheet: ["A1:B2", ...]}}; formula is "" for a plain value, text is what the cell shows.
+Operations: ["deleteSheet", n] (from 1), ["activateSheet", n], ["merge", sheet, "A1:B2"],
+["unmerge", sheet, "A1:B2"].
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import uno
+from com.sun.star.beans import PropertyValue
+from com.sun.star.connection import NoConnectException
+
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name, p.Value = name, value
+    return p
+
+
+class Office:
+    def __enter__(self):
+        self.tmp = tempfile.mkdtemp()
+        pipe = f"velmo_oracle_{os.getpid()}"
+        self.proc = subprocess.Popen(
+            [shutil.which("soffice"), f"-env:UserInstallation=file://{self.tmp}/profile", "--headless",
+             "--invisible", "--norestore", "--nologo", f"--accept=pipe,name={pipe};urp;"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+        for _ in range(1200):
+            try:
+                ctx = resolver.resolve(f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
+                break
+            except NoConnectException:
+                time.sleep(0.5)
+        else:
+            raise RuntimeError("LibreOffice did not start")
+        self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        return self
+
+    def load(self, path):
+        return self.desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0,
+                                                 (prop("Hidden", True),))
+
+    def __exit__(self, *exc):
+        try:
+            self.desktop.terminate()
+        except Exception:
+            pass
+        try:
+            self.proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def column_name(c):
+    s = ""
+    c += 1
+    while c:
+        c, d = divmod(c - 1, 26)
+        s = chr(65 + d) + s
+    return s
+
+
+def address(a):
+    return f"{column_name(a.StartColumn)}{a.StartRow + 1}:{column_name(a.EndColumn)}{a.EndRow + 1}"
+
+
+def workbook(doc):
+    doc.calculateAll()
+    sheets = doc.Sheets
+    out = {"active": doc.CurrentController.ActiveSheet.Name, "sheets": list(sheets.ElementNames),
+           "cells": {}, "merged": {}}
+    for name in sheets.ElementNames:
+        sheet = sheets.getByName(name)
+        cursor = sheet.createCursor()
+        cursor.gotoEndOfUsedArea(False)
+        last_row, last_col = cursor.RangeAddress.EndRow, cursor.RangeAddress.EndColumn
+        cells, merged = {}, []
+        data = sheet.getCellRangeByPosition(0, 0, last_col, last_row)
+        formulas = data.getFormulaArray()
+        for r in range(last_row + 1):
+            for c in range(last_col + 1):
+                cell = sheet.getCellByPosition(c, r)
+                f = formulas[r][c]
+                text = cell.String
+                if f == "" and text == "":
+                    continue
+                cells[f"{column_name(c)}{r + 1}"] = [f if f.startswith("=") else "", text]
+        # Merged areas, each reported once at its top-left cell.
+        for r in range(last_row + 1):
+            for c in range(last_col + 1):
+                cur = sheet.createCursorByRange(sheet.getCellRangeByPosition(c, r, c, r))
+                cur.collapseToMergedArea()
+                a = cur.RangeAddress
+                if (a.EndRow > a.StartRow or a.EndColumn > a.StartColumn) and a.StartRow == r and a.StartColumn == c:
+                    merged.append(address(a))
+        out["cells"][name] = cells
+        out["merged"][name] = merged
+    return out
+
+
+def apply(office, spec):
+    doc = office.load(spec["file"])
+    try:
+        for op in spec["ops"]:
+            name, args = op[0], op[1:]
+            sheets = doc.Sheets
+            if name == "deleteSheet":
+                sheets.removeByName(sheets.ElementNames[args[0] - 1])
+            elif name == "activateSheet":
+                doc.CurrentController.setActiveSheet(sheets.getByIndex(args[0] - 1))
+            elif name in ("merge", "unmerge"):
+                sheets.getByIndex(args[0] - 1).getCellRangeByName(args[1]).merge(name == "merge")
+            else:
+                raise ValueError(name)
+        return workbook(doc)
+    finally:
+        doc.close(True)
+
+
+def main():
+    with open(sys.argv[1], encoding="utf-8") as f:
+        batch = json.load(f)
+    result = {"dump": {}, "apply": []}
+    with Office() as office:
+        for path in batch.get("dump", []):
+            doc = office.load(path)
+            try:
+                result["dump"][path] = workbook(doc) if doc else None
+            finally:
+                if doc:
+                    doc.close(True)
+        for spec in batch.get("apply", []):
+            result["apply"].append(apply(office, spec))
+    print(json.dumps(result, ensure_ascii=False, sort_keys=True))
+
+
+if __name__ == "__main__":
+    main()
