@@ -132,6 +132,22 @@ QString ExcelDriver::activateSheet(int sheet)
     });
 }
 
+bool ExcelDriver::deleteSheet(int sheet)
+{
+    wb::Workbook *workbook = activeWorkbook();
+    if (!workbook)
+        return false;
+    if (sheet < 1 || sheet > workbook->sheetCount())
+        return refuse(QCoreApplication::translate("ExcelDriver", "%1: there is no sheet %2.").arg(displayName(*workbook)).arg(sheet));
+    return guarded(false, [&] {
+        const bool wasActive = workbook->activeSheet() == sheet - 1;
+        workbook->deleteSheet(sheet - 1);
+        if (wasActive)
+            m_selection = kNoRange;
+        return true;
+    });
+}
+
 wb::SheetKind ExcelDriver::activeSheetKind()
 {
     wb::Workbook *workbook = activeWorkbook();

@@ -44,6 +44,10 @@ public:
     // Makes sheet (from 1) the active tab and the only selected one, saved with the workbook;
     // returns its name, or empty text when refused (no such sheet, a hidden one).
     QString activateSheet(int sheet);
+    // Deletes sheet (from 1) with everything that belongs only to it; formulas and names that
+    // read it become #REF!. False, with the reason in lastError(), when refused (the last
+    // visible sheet, a format or a reference that cannot be carried through): nothing changed.
+    bool deleteSheet(int sheet);
     wb::SheetKind activeSheetKind();
 
     int usedRowCount();

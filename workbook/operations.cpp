@@ -19,4 +19,9 @@ void Workbook::setActiveSheet(int)
     unsupported(path(), QStringLiteral("make another sheet active"));
 }
 
+void Workbook::deleteSheet(int)
+{
+    unsupported(path(), QStringLiteral("delete a sheet"));
+}
+
 } // namespace wb

@@ -101,6 +101,10 @@ public:
     // Makes a visible sheet the active tab and the only selected one, saved with the workbook;
     // a hidden sheet refuses (wb::WriteRefused).
     virtual void setActiveSheet(int sheet);
+    // Deletes a sheet with everything that belongs only to it; formulas and names elsewhere
+    // that read it become #REF!, and a neighbour becomes active when it was. The last visible
+    // sheet refuses (wb::WriteRefused), and so does anything the format cannot carry through.
+    virtual void deleteSheet(int sheet);
 
     virtual bool isModified() const = 0;
     // Saves in place, atomically; does nothing when nothing changed.

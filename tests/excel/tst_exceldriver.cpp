@@ -177,6 +177,27 @@ private slots:
         QCOMPARE(saved.value("sheets").toObject().value("Gamma").toObject().value("A1").toString(), QStringLiteral("on Gamma"));
     }
 
+    void deleteSheetRemovesItAndRefusesTheLastVisible()
+    {
+        const QString file = m_dir.filePath("delete.xlsx");
+        QVERIFY(QFile::copy(m_threeSheets, file));
+        {
+            ExcelDriver driver;
+            QVERIFY(driver.open(file));
+            QVERIFY(driver.deleteSheet(2)); // the active one: its right neighbour takes over
+            QCOMPARE(driver.sheetNames(), (QStringList{"Alpha", "Gamma"}));
+            QCOMPARE(driver.activateSheet(), QStringLiteral("Gamma"));
+            QVERIFY(!driver.deleteSheet(3));
+            QVERIFY(driver.lastError().contains("no sheet 3"));
+            QVERIFY(driver.deleteSheet(1));
+            QVERIFY(!driver.deleteSheet(1));
+            QVERIFY2(driver.lastError().contains("visible sheet"), qPrintable(driver.lastError()));
+            QVERIFY(driver.lastFailureWasRefusal());
+        }
+        const QJsonObject saved = fx::dump(file);
+        QCOMPARE(saved.value("sheets").toObject().keys(), QStringList{"Gamma"});
+    }
+
     void openFailuresGiveNullAndAReason_data()
     {
         QTest::addColumn<QString>("name");

@@ -5,6 +5,7 @@ writes sheet_ops.xlsx (tests/data/xlsx) and LibreOffice headless saves it as BIF
 
 Sheets: Summary (formulas reading the others), Data (active: numbers, a table, a comment, a
 chart, a sheet-scoped name, a print area, a merged range), Hidden (hidden), Notes.
+sheet_ops_chart.xlsx: a chart on Front reads Back, which a deletion must not leave dangling.
 
 Run: /usr/bin/python3 tests/workbook/make_sheet_ops_fixtures.py   (the outputs are committed)
 """
@@ -57,6 +58,19 @@ def xlsx(target):
     wb.close()
 
 
+def chart_elsewhere(target):
+    wb = xlsxwriter.Workbook(target)
+    front = wb.add_worksheet("Front")
+    back = wb.add_worksheet("Back")
+    for i, v in enumerate([1, 2, 3]):
+        back.write_number(i, 0, v)
+    chart = wb.add_chart({"type": "line"})
+    chart.add_series({"values": "=Back!$A$1:$A$3"})
+    front.insert_chart("B2", chart)
+    front.write_string("A1", "front")
+    wb.close()
+
+
 def xls(source, target):
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run([shutil.which("soffice"), f"-env:UserInstallation=file://{tmp}/profile", "--headless",
@@ -68,4 +82,5 @@ def xls(source, target):
 if __name__ == "__main__":
     x = os.path.join(DATA, "xlsx", "sheet_ops.xlsx")
     xlsx(x)
+    chart_elsewhere(os.path.join(DATA, "xlsx", "sheet_ops_chart.xlsx"))
     xls(x, os.path.join(DATA, "xls", "sheet_ops.xls"))

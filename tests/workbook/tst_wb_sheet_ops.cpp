@@ -1,8 +1,9 @@
-// Sheet operations of .xlsx and .xls workbooks: the active sheet. Fixtures from xlsxwriter and
+// Sheet operations of .xlsx and .xls workbooks: the active sheet, deleting a sheet. Fixtures from xlsxwriter and
 // LibreOffice (make_sheet_ops_fixtures.py); results read by openpyxl/olefile and LibreOffice.
 #include "probe.h"
 #include "sheet_ops.h"
 #include "workbook.h"
+#include "ooxml/formula_sheets.h"
 #include "ooxml/sheet_views.h"
 
 #include <QTemporaryDir>
@@ -17,6 +18,13 @@ class SheetOpsTest : public QObject
     QTemporaryDir m_dir;
     // Files saved by the tests, for one LibreOffice run at the end: path -> expected active sheet.
     QMap<QString, QString> m_activated;
+    // Deletions for the same run: our result beside LibreOffice deleting the same sheet itself.
+    struct Deleted
+    {
+        QString path, fixture;
+        int sheet; // from 1, as LibreOffice is told
+    };
+    QVector<Deleted> m_deleted;
 
     QString copy(const QString &fixture, const QString &as)
     {
@@ -108,14 +116,144 @@ private slots:
         QCOMPARE(QString::fromStdString(bytes), expected.isEmpty() ? xml : expected);
     }
 
+    void formulasLoseADeletedSheet_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cell") << "Data!B2*2" << "#REF!B2*2";
+        QTest::newRow("range") << "SUM(Data!B2:B4)" << "SUM(#REF!B2:B4)";
+        QTest::newRow("quoted") << "'Data'!$B$3+1" << "#REF!$B$3+1";
+        QTest::newRow("letter case") << "data!B2" << "#REF!B2";
+        QTest::newRow("other sheet") << "MyData!B2+Notes!A1" << "MyData!B2+Notes!A1";
+        QTest::newRow("string literal") << "\"Data!B2\"&Data!A1&\"a\"\"b\"" << "\"Data!B2\"&#REF!A1&\"a\"\"b\"";
+        QTest::newRow("3-D ending there") << "SUM(Summary:Data!A1)" << "SUM(Summary!A1)";
+        QTest::newRow("3-D starting there") << "SUM(Data:Notes!A1)" << "SUM(Hidden:Notes!A1)";
+        QTest::newRow("3-D across") << "SUM(Summary:Notes!A1)" << "SUM(Summary:Notes!A1)";
+        QTest::newRow("3-D quoted") << "SUM('Data:Odd name'!A1)" << "SUM('Hidden:Odd name'!A1)";
+        QTest::newRow("other workbook") << "[1]Data!A1+'[2]Data'!A1" << "[1]Data!A1+'[2]Data'!A1";
+        QTest::newRow("table column") << "Prices[Price]+1" << "#REF!+1";
+        QTest::newRow("table this row") << "SUM(Prices[[#This Row],[Price]])" << "SUM(#REF!)";
+        QTest::newRow("other table") << "Costs[Price]" << "Costs[Price]";
+        QTest::newRow("scoped name") << "Data!LocalRate*2" << "#REF!LocalRate*2";
+    }
+    void formulasLoseADeletedSheet()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, expected);
+        wb::ooxml::SheetRemoval removal;
+        removal.order = {"Summary", "Data", "Hidden", "Notes", "Odd name"};
+        removal.removed = 1;
+        removal.tables = {"Prices"};
+        QCOMPARE(QString::fromStdString(wb::ooxml::withoutSheet(formula.toStdString(), removal)), expected);
+    }
+
+    void deleteSheet_data()
+    {
+        QTest::addColumn<int>("sheet");      // from 0
+        QTest::addColumn<QString>("active"); // the active sheet's name afterwards
+        QTest::newRow("the active one, with its table, chart and comment") << 1 << "Notes";
+        QTest::newRow("one after the active one") << 3 << "Data";
+        QTest::newRow("one before the active one") << 0 << "Data";
+        QTest::newRow("a hidden one") << 2 << "Data";
+    }
+    void deleteSheet()
+    {
+        QFETCH(int, sheet);
+        QFETCH(QString, active);
+        const QString path = copy(QStringLiteral("sheet_ops.xlsx"), QStringLiteral("delete_%1.xlsx").arg(sheet));
+        {
+            const auto book = Workbook::open(path);
+            const QString name = book->sheetName(sheet);
+            book->deleteSheet(sheet);
+            QCOMPARE(book->sheetCount(), 3);
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(book->sheetName(i) != name);
+            QCOMPARE(book->sheetName(book->activeSheet()), active);
+            book->save();
+        }
+        const QJsonObject views = sheetops::views(path);
+        QCOMPARE(views[QStringLiteral("names")].toArray()[views[QStringLiteral("active")].toInt()].toString(), active);
+        int selected = 0;
+        for (const QJsonValue v : views[QStringLiteral("selected")].toArray())
+            selected += v.toBool();
+        QCOMPARE(selected, 1);
+        QVERIFY(probe::layoutProblems(path).isEmpty());
+        const probe::Entries entries = probe::entries(path);
+        const QString contentTypes = probe::part(path, QStringLiteral("[Content_Types].xml"));
+        const QString workbook = probe::part(path, QStringLiteral("xl/workbook.xml"));
+        if (sheet == 1) {
+            // Everything that belonged to Data went with it, and its name.
+            for (const char *part : {"xl/worksheets/sheet2.xml", "xl/tables/table1.xml", "xl/comments1.xml", "xl/charts/chart1.xml",
+                                     "xl/drawings/drawing1.xml", "xl/drawings/vmlDrawing1.vml", "xl/worksheets/_rels/sheet2.xml.rels",
+                                     "xl/drawings/_rels/drawing1.xml.rels"}) {
+                QVERIFY2(!entries.order.contains(QLatin1String(part)), part);
+                QVERIFY2(!contentTypes.contains(QLatin1String(part)), part);
+            }
+            QVERIFY(!workbook.contains(QLatin1String("LocalRate")));
+            QVERIFY(!workbook.contains(QLatin1String("Print_Area")));
+            QVERIFY(workbook.contains(QLatin1String("SUM(#REF!$B$2:$B$4)")));
+        }
+        QVERIFY(!probe::part(path, QStringLiteral("xl/_rels/workbook.xml.rels")).contains(QLatin1String("sheet") + QString::number(sheet + 1) + ".xml"));
+        m_deleted << Deleted{path, probe::fixturePath(QStringLiteral("sheet_ops.xlsx")), sheet + 1};
+    }
+
+    void deletionsThatCannotBeCarriedAreRefused()
+    {
+        // A chart on another sheet reads the sheet: refused, naming the chart.
+        const QString chart = copy(QStringLiteral("sheet_ops_chart.xlsx"), QStringLiteral("refuse_chart.xlsx"));
+        const QByteArray chartHash = probe::fileHash(chart);
+        {
+            const auto book = Workbook::open(chart);
+            try {
+                book->deleteSheet(1);
+                QFAIL("deleting a sheet a chart reads was not refused");
+            } catch (const wb::WriteRefused &e) {
+                QVERIFY2(e.message().contains(QLatin1String("xl/charts/chart1.xml")), qPrintable(e.message()));
+                QVERIFY(e.message().contains(QLatin1String("\"Back\"")));
+            }
+            QCOMPARE(book->sheetCount(), 2);
+            QVERIFY(!book->isModified());
+            book->save();
+        }
+        QCOMPARE(probe::fileHash(chart), chartHash);
+
+        // The last visible sheet stays, whatever else was deleted before.
+        const QString path = copy(QStringLiteral("sheet_ops.xlsx"), QStringLiteral("refuse_last.xlsx"));
+        const auto book = Workbook::open(path);
+        book->deleteSheet(3); // Notes
+        book->deleteSheet(0); // Summary
+        QCOMPARE(book->sheetName(0), QStringLiteral("Data"));
+        QVERIFY_EXCEPTION_THROWN(book->deleteSheet(0), wb::WriteRefused);
+        QVERIFY_EXCEPTION_THROWN(book->deleteSheet(2), wb::Error);
+        book->deleteSheet(1); // Hidden may go
+        book->save();
+        QCOMPARE(sheetops::views(path)[QStringLiteral("names")].toArray(), (QJsonArray{"Data"}));
+    }
+
+    void xlsDeletionIsRefusedForNow()
+    {
+        const QString path = copy(QStringLiteral("../xls/sheet_ops.xls"), QStringLiteral("refuse_delete.xls"));
+        const QByteArray hash = probe::fileHash(path);
+        const auto book = Workbook::open(path);
+        QVERIFY_EXCEPTION_THROWN(book->deleteSheet(3), wb::WriteRefused);
+        book->save();
+        QCOMPARE(probe::fileHash(path), hash);
+    }
+
     void libreOfficeReadsEveryResult()
     {
         QVERIFY(!m_activated.isEmpty());
         QJsonArray files;
         for (const QString &path : m_activated.keys())
             files << path;
+        QJsonArray applied;
+        for (const Deleted &d : m_deleted) {
+            files << d.path;
+            applied << QJsonObject{{"file", d.fixture}, {"ops", QJsonArray{QJsonArray{"deleteSheet", d.sheet}}}};
+        }
         files << probe::fixturePath(QStringLiteral("sheet_ops.xlsx"));
-        const QJsonObject read = sheetops::libreOffice(QJsonObject{{"dump", files}})[QStringLiteral("dump")].toObject();
+        const QJsonObject result = sheetops::libreOffice(QJsonObject{{"dump", files}, {"apply", applied}});
+        const QJsonObject read = result[QStringLiteral("dump")].toObject();
         const QJsonObject fixture = read[probe::fixturePath(QStringLiteral("sheet_ops.xlsx"))].toObject();
         QVERIFY(!fixture.isEmpty());
         for (const QString &path : m_activated.keys()) {
@@ -127,6 +265,36 @@ private slots:
                 QCOMPARE(book[QStringLiteral("active")].toString(), m_activated[path]);
             // Every cell computes as in the fixture.
             QCOMPARE(book[QStringLiteral("cells")].toObject(), fixture[QStringLiteral("cells")].toObject());
+        }
+        // A deletion computes what LibreOffice computes when it deletes the same sheet itself.
+        const QJsonArray theirs = result[QStringLiteral("apply")].toArray();
+        QCOMPARE(theirs.size(), m_deleted.size());
+        for (int i = 0; i < m_deleted.size(); ++i) {
+            const QJsonObject ours = read[m_deleted[i].path].toObject(), expected = theirs[i].toObject();
+            QVERIFY2(!ours.isEmpty(), qPrintable(m_deleted[i].path + " was not read"));
+            QCOMPARE(ours[QStringLiteral("sheets")], expected[QStringLiteral("sheets")]);
+            QCOMPARE(ours[QStringLiteral("merged")], expected[QStringLiteral("merged")]);
+            const QJsonObject ourCells = ours[QStringLiteral("cells")].toObject(), theirCells = expected[QStringLiteral("cells")].toObject();
+            QCOMPARE(ourCells.keys(), theirCells.keys());
+            for (const QString &sheet : theirCells.keys()) {
+                const QJsonObject a = ourCells[sheet].toObject(), b = theirCells[sheet].toObject();
+                QCOMPARE(a.keys(), b.keys());
+                for (const QString &ref : b.keys()) {
+                    const QJsonArray x = a[ref].toArray(), y = b[ref].toArray();
+                    const QString where = QStringLiteral("%1 %2!%3: ours %4 %5, LibreOffice's %6 %7")
+                                              .arg(QFileInfo(m_deleted[i].path).fileName(), sheet, ref, x[0].toString(), x[1].toString(),
+                                                   y[0].toString(), y[1].toString());
+                    // A lost reference computes an error in both. LibreOffice spells the reference
+                    // its own way, and names the error its own way (#REF! or Err:522 for its own
+                    // rewrite, #NAME? for the #REF!B4 that files carry): any error matches one.
+                    const auto isError = [](const QJsonValue &v) {
+                        return v.toString().startsWith(QLatin1Char('#')) || v.toString().startsWith(QLatin1String("Err:"));
+                    };
+                    if (!y[0].toString().contains(QLatin1String("#REF!")))
+                        QVERIFY2(x[0] == y[0], qPrintable(where)); // the formula
+                    QVERIFY2(isError(y[1]) ? isError(x[1]) : x[1] == y[1], qPrintable(where)); // the value
+                }
+            }
         }
     }
 };

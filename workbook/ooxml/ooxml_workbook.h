@@ -39,6 +39,7 @@ public:
     void setCellFormula(int sheet, int row, int column, const QString &formula) override;
 
     void setActiveSheet(int sheet) override;
+    void deleteSheet(int sheet) override;
 
     bool isModified() const override;
     void save() override;
@@ -92,6 +93,7 @@ private:
 
     void applyWorkbookEdits();
     void applyActivation(); // the active tab into the workbook part, tab selection into sheets
+    std::map<std::string, std::string> reachableParts(const std::string &skipSource, const std::string &skipId) const;
     void writePackage(const QString &target);
 
     std::unique_ptr<Package> m_package;
