@@ -264,16 +264,16 @@
         <translation>开始替换(CTRL+SHIFT+H)【替换完成!】</translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation>提示</translation>
-    </message>
-    <message>
         <source>把上次替换(%1)保存过的%2个Excel文件还原成替换前的样子?</source>
         <translation>把上次替换(%1)保存过的%2个Excel文件还原成替换前的样子?</translation>
     </message>
     <message>
         <source>把上次替换保存过的Excel文件还原成替换前的样子(替换后又被改动过的文件不动)</source>
         <translation>把上次替换保存过的Excel文件还原成替换前的样子(替换后又被改动过的文件不动)</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
     </message>
     <message>
         <source>撤销上次替换</source>
@@ -482,6 +482,30 @@
         <translation>%1 无法写入：文件将变得过大。</translation>
     </message>
     <message>
+        <source>%1 cannot delete a sheet: not supported for this format.</source>
+        <translation>%1 无法删除工作表：此格式不支持。</translation>
+    </message>
+    <message>
+        <source>%1 cannot delete sheet &quot;%2&quot;: %3 refers to it.</source>
+        <translation>%1 无法删除工作表“%2”：%3 引用了它。</translation>
+    </message>
+    <message>
+        <source>%1 cannot delete sheet &quot;%2&quot;: a workbook must keep at least one visible sheet.</source>
+        <translation>%1 无法删除工作表“%2”：工作簿至少要保留一个可见工作表。</translation>
+    </message>
+    <message>
+        <source>%1 cannot make another sheet active: not supported for this format.</source>
+        <translation>%1 无法激活其他工作表：此格式不支持。</translation>
+    </message>
+    <message>
+        <source>%1 cannot make sheet &quot;%2&quot; active: it is hidden.</source>
+        <translation>%1 无法激活工作表“%2”：该工作表已隐藏。</translation>
+    </message>
+    <message>
+        <source>%1 cannot make sheet &quot;%2&quot; active: the workbook has no window record.</source>
+        <translation>%1 无法激活工作表“%2”：工作簿没有窗口记录。</translation>
+    </message>
+    <message>
         <source>%1 cannot store the formula for %2: it holds a control character.</source>
         <translation>%1 无法保存单元格 %2 的公式：公式中含有控制字符。</translation>
     </message>
@@ -612,6 +636,10 @@
     <message>
         <source>%1 is damaged: sheet &quot;%2&quot; has no part.</source>
         <translation>%1 已损坏：工作表“%2”没有对应的部件。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: sheet &quot;%2&quot; is not listed in the workbook.</source>
+        <translation>%1 已损坏：工作簿中没有列出工作表“%2”。</translation>
     </message>
     <message>
         <source>%1 is damaged: sheet &quot;%2&quot; lies inside the workbook globals.</source>

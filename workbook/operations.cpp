@@ -7,21 +7,21 @@ namespace wb {
 
 namespace {
 
-[[noreturn]] void unsupported(const QString &path, const QString &operation)
+[[noreturn]] void unsupported(const QString &path, const QString &message)
 {
-    throw WriteRefused(fileMessage(path, QStringLiteral("cannot %1: not supported for this format").arg(operation)));
+    throwRefusal(path, message);
 }
 
 } // namespace
 
 void Workbook::setActiveSheet(int)
 {
-    unsupported(path(), QStringLiteral("make another sheet active"));
+    unsupported(path(), Message::tr("%1 cannot make another sheet active: not supported for this format."));
 }
 
 void Workbook::deleteSheet(int)
 {
-    unsupported(path(), QStringLiteral("delete a sheet"));
+    unsupported(path(), Message::tr("%1 cannot delete a sheet: not supported for this format."));
 }
 
 } // namespace wb

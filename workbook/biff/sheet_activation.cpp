@@ -35,7 +35,7 @@ void BiffWorkbook::setActiveSheet(int sheet)
     ensureOpen();
     const Sheet &target = sheetAt(sheet);
     if (target.entry.state != SheetState::Visible)
-        throwWriteRefused(path(), QStringLiteral("cannot make sheet \"%1\" active: it is hidden").arg(target.entry.name));
+        throwRefusal(path(), Message::tr("%1 cannot make sheet \"%2\" active: it is hidden."), target.entry.name);
     // Find every record first, so that a damaged stream changes nothing.
     uint32_t window1 = 0;
     RecordReader reader(m_stream, 0, path());
@@ -46,7 +46,7 @@ void BiffWorkbook::setActiveSheet(int sheet)
         }
     }
     if (!window1)
-        throwWriteRefused(path(), QStringLiteral("cannot make sheet \"%1\" active: the workbook has no window record").arg(target.entry.name));
+        throwRefusal(path(), Message::tr("%1 cannot make sheet \"%2\" active: the workbook has no window record."), target.entry.name);
     std::vector<uint32_t> windows;
     for (const Sheet &s : m_sheets)
         windows.push_back(window2Of(m_stream, s.entry.bof, path()));

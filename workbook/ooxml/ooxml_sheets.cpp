@@ -23,7 +23,7 @@ void OoxmlWorkbook::setActiveSheet(int sheet)
     ensureOpen();
     const SheetInfo &s = info(sheet);
     if (s.state != SheetState::Visible)
-        throwWriteRefused(path(), QStringLiteral("cannot make sheet \"%1\" active: it is hidden").arg(s.name));
+        throwRefusal(path(), Message::tr("%1 cannot make sheet \"%2\" active: it is hidden."), s.name);
     m_activeSheet = sheet;
     m_activationPending = true;
 }

@@ -88,12 +88,11 @@ void OoxmlWorkbook::deleteSheet(int sheet)
 {
     ensureOpen();
     const SheetInfo &gone = info(sheet);
-    const QString refusal = QStringLiteral("cannot delete sheet \"%1\": %2").arg(gone.name);
     bool otherVisible = false;
     for (std::size_t i = 0; i < m_sheets.size(); ++i)
         otherVisible = otherVisible || (int(i) != sheet && m_sheets[i].state == SheetState::Visible);
     if (!otherVisible)
-        throwWriteRefused(path(), refusal.arg(QStringLiteral("a workbook must keep at least one visible sheet")));
+        throwRefusal(path(), Message::tr("%1 cannot delete sheet \"%2\": a workbook must keep at least one visible sheet."), gone.name);
 
     SheetRemoval removal;
     for (const SheetInfo &s : m_sheets)
@@ -114,7 +113,7 @@ void OoxmlWorkbook::deleteSheet(int sheet)
             entry = s;
     }
     if (!entry)
-        throwFileError(path(), QStringLiteral("is damaged: sheet \"%1\" is not listed in the workbook").arg(gone.name));
+        throwFileFailure(path(), Message::tr("%1 is damaged: sheet \"%2\" is not listed in the workbook."), gone.name);
     const std::string relId = attribute(entry, "id").value();
 
     const auto before = reachableParts(std::string(), std::string());
@@ -129,7 +128,7 @@ void OoxmlWorkbook::deleteSheet(int sheet)
 
     const auto dropSheet = [&](const std::string &f) { return withoutSheet(f, removal); };
     const auto blocked = [&](const std::string &part) {
-        throwWriteRefused(path(), refusal.arg(QStringLiteral("%1 refers to it").arg(QString::fromStdString(part))));
+        throwRefusal(path(), Message::tr("%1 cannot delete sheet \"%2\": %3 refers to it."), gone.name, part);
     };
 
     // Other parts: table formulas are rewritten; any other part that still names the sheet
