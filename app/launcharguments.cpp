@@ -16,7 +16,7 @@ LaunchArguments LaunchArguments::parse(const QStringList &arguments)
         } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             launch.help = true;
         } else if (launch.error.isEmpty()) {
-            launch.error = QStringLiteral("unknown option %1").arg(arg);
+            launch.error = tr("unknown option %1").arg(arg);
         }
     }
     return launch;
@@ -24,7 +24,7 @@ LaunchArguments LaunchArguments::parse(const QStringList &arguments)
 
 QString LaunchArguments::usage()
 {
-    return QStringLiteral(
+    return tr(
         "Usage: velmoexcel [--version | --help] [WORKBOOK...]\n"
         "\n"
         "Opens the window; the workbooks given join the list of Mode 1 (方式1), as if dropped\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +8,9 @@
 // own options (-platform, -style, ...) are taken out by QApplication before this sees them.
 struct LaunchArguments
 {
+    Q_DECLARE_TR_FUNCTIONS(LaunchArguments)
+
+public:
     bool version = false;
     bool help = false;
     QStringList workbooks; // as given; "Open with" in a file manager passes full paths

@@ -6,6 +6,14 @@
 #include <QApplication>
 #include <cstdio>
 
+namespace {
+
+// Answers on the terminal follow the locale, as the command-line tool's do; only the window
+// itself is always Chinese.
+void speakTheLocale() { MessageLanguage::install(MessageLanguage::fromEnvironment()); }
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // --version and --help are answered before the toolkit starts, so they need no display.
@@ -19,21 +27,28 @@ int main(int argc, char *argv[])
         std::printf("velmoexcel %s\n", VELMOEXCEL_VERSION);
         return 0;
     }
-    if (early.help) {
-        std::fputs(LaunchArguments::usage().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
-    // Without a display the toolkit would abort with a long platform-plugin message; say what
-    // to do instead.
-    if (!wb::platform::displayAvailable()) {
-        std::fprintf(stderr, "velmoexcel: no display found (DISPLAY is not set); "
-                             "start it under a desktop session or with: xvfb-run -a %s\n", argv[0]);
+    if (early.help || !wb::platform::displayAvailable()) {
+        QCoreApplication terminal(argc, argv);
+        speakTheLocale();
+        if (early.help) {
+            std::fputs(LaunchArguments::usage().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        // Without a display the toolkit would abort with a long platform-plugin message; say
+        // what to do instead.
+        std::fprintf(stderr, "velmoexcel: %s\n",
+                     QCoreApplication::translate("LaunchArguments",
+                                                 "no display found (DISPLAY is not set); start it under a "
+                                                 "desktop session or with: xvfb-run -a %1")
+                         .arg(rawArguments.value(0)).toLocal8Bit().constData());
         return 1;
     }
     QApplication a(argc, argv);
     const LaunchArguments launch = LaunchArguments::parse(QApplication::arguments());
     if (!launch.error.isEmpty()) {
-        std::fprintf(stderr, "velmoexcel: %s\n\n%s", launch.error.toLocal8Bit().constData(),
+        speakTheLocale();
+        const LaunchArguments translated = LaunchArguments::parse(QApplication::arguments());
+        std::fprintf(stderr, "velmoexcel: %s\n\n%s", translated.error.toLocal8Bit().constData(),
                      LaunchArguments::usage().toLocal8Bit().constData());
         return 2;
     }

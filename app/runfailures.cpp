@@ -24,15 +24,15 @@ void RunFailures::add(const QString &workbookPath, const RepOutcome &outcome)
         m_lines << (outcome.error.isEmpty() ? tr("%1: 未能完成替换").arg(name) : outcome.error);
         return;
     case RepOutcome::Status::Partial: {
-        QString line = tr("%1: 已保存, 但有%2处单元格未能写入").arg(name).arg(outcome.refusedWrites);
-        if (!outcome.refusals.isEmpty()) {
-            QString reason = outcome.refusals.first();
-            const QString prefix = name + QStringLiteral(": ");
-            if (reason.startsWith(prefix)) // the path is already at the start of the line
-                reason.remove(0, prefix.size());
-            line += QStringLiteral(" (") + reason + QLatin1Char(')');
+        if (outcome.refusals.isEmpty()) {
+            m_lines << tr("%1: 已保存, 但有%2处单元格未能写入").arg(name).arg(outcome.refusedWrites);
+            return;
         }
-        m_lines << line;
+        QString reason = outcome.refusals.first();
+        const QString prefix = name + QStringLiteral(": ");
+        if (reason.startsWith(prefix)) // the path is already at the start of the line
+            reason.remove(0, prefix.size());
+        m_lines << tr("%1: 已保存, 但有%2处单元格未能写入 (%3)").arg(name, QString::number(outcome.refusedWrites), reason);
         return;
     }
     case RepOutcome::Status::Pending:

@@ -74,7 +74,7 @@ void BatchRun::onRepDone(Rep *rep)
 
     if (outcome.status == RepOutcome::Status::Failed) {
         m_failed = true;
-        printError(outcome.error.contains(path) ? outcome.error : path + QStringLiteral(": ") + outcome.error);
+        printError(outcome.error.contains(path) ? outcome.error : tr("%1: %2").arg(path, outcome.error));
     } else {
         const int n = outcome.cellsChanged;
         const QString line = m_commandLine.dryRun ? (n == 1 ? tr("%1: 1 cell would change") : tr("%1: %2 cells would change"))
@@ -88,7 +88,7 @@ void BatchRun::onRepDone(Rep *rep)
         if (outcome.status == RepOutcome::Status::Partial) {
             m_failed = true;
             for (const QString &reason : outcome.refusals)
-                printError(reason.contains(path) ? reason : path + QStringLiteral(": ") + reason);
+                printError(reason.contains(path) ? reason : tr("%1: %2").arg(path, reason));
             if (outcome.refusedWrites > outcome.refusals.size())
                 printError(tr("%1: %2 more writes refused").arg(path, QString::number(outcome.refusedWrites - outcome.refusals.size())));
         }

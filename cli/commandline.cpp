@@ -2,40 +2,40 @@
 
 QString CommandLine::usage()
 {
-    return QStringLiteral(
-        "Usage: velmoexcel-cli [--by-position] [--all-sheets] [--part] [--ignore-case] [--ignore-width]\n"
-        "                      [--regex] (--pairs FILE | --pair FIND REPLACEMENT ...)\n"
-        "                      [--dry-run] [--backup DIR] [--jobs N] WORKBOOK...\n"
-        "       velmoexcel-cli --undo DIR\n"
-        "\n"
-        "Replaces texts on the active sheet of each workbook and saves it in place.\n"
-        "\n"
-        "  --pairs FILE        pairs from a UTF-8 file: one a line, find text TAB replacement;\n"
-        "                      \\\\ \\t \\n \\r stand for backslash, tab, newline, carriage return\n"
-        "  --pair FIND REPL    one pair; repeat for more (pairs apply in the order given)\n"
-        "  --by-position       FIND is a cell reference such as B3 (default: a cell matches\n"
-        "                      when its whole text equals FIND, case-sensitively)\n"
-        "                      or a sheet and cell such as Sheet2!B3 or 'My Sheet'!B3\n"
-        "  --all-sheets        every worksheet of each workbook, hidden ones included\n"
-        "  --part              replace every occurrence of FIND inside a cell's text\n"
-        "  --ignore-case       compare regardless of case (Unicode case folding)\n"
-        "  --ignore-width      full-width letters, digits, signs and spaces equal ASCII ones\n"
-        "  --regex             FIND is a regular expression; \\0..\\9 in REPLACEMENT stand\n"
-        "                      for the match and its groups, \\\\ for a backslash\n"
-        "                      (--part, --ignore-case, --ignore-width and --regex compare\n"
-        "                      cell texts, so they do not combine with --by-position)\n"
-        "  --dry-run           count what would change, write nothing\n"
-        "  --backup DIR        before saving a workbook, copy its original into DIR (created if\n"
-        "                      missing) and list it in DIR/manifest.tsv; a workbook whose\n"
-        "                      original cannot be copied is not saved\n"
-        "  --undo DIR          put back the originals kept in DIR by --backup, for every\n"
-        "                      workbook that has not changed since; the others are named\n"
-        "  --jobs N            work on at most N workbooks at once (default: one per core)\n"
-        "  --version           print the version and exit\n"
-        "  -h, --help          show this text\n"
-        "\n"
-        "Prints one line per workbook (path and cells changed); failures go to stderr.\n"
-        "Exit status: 0 all done, 1 some workbook failed, 2 usage error.\n");
+    // One message per paragraph and per option, so that a new option is one new entry for the
+    // translator, not a changed page.
+    return tr("Usage: velmoexcel-cli [--by-position] [--all-sheets] [--part] [--ignore-case] [--ignore-width]\n"
+              "                      [--regex] (--pairs FILE | --pair FIND REPLACEMENT ...)\n"
+              "                      [--dry-run] [--backup DIR] [--jobs N] WORKBOOK...\n"
+              "       velmoexcel-cli --undo DIR\n")
+        + QLatin1Char('\n') + tr("Replaces texts on the active sheet of each workbook and saves it in place.\n")
+        + QLatin1Char('\n')
+        + tr("  --pairs FILE        pairs from a UTF-8 file: one a line, find text TAB replacement;\n"
+             "                      \\\\ \\t \\n \\r stand for backslash, tab, newline, carriage return\n")
+        + tr("  --pair FIND REPL    one pair; repeat for more (pairs apply in the order given)\n")
+        + tr("  --by-position       FIND is a cell reference such as B3 (default: a cell matches\n"
+             "                      when its whole text equals FIND, case-sensitively)\n"
+             "                      or a sheet and cell such as Sheet2!B3 or 'My Sheet'!B3\n")
+        + tr("  --all-sheets        every worksheet of each workbook, hidden ones included\n")
+        + tr("  --part              replace every occurrence of FIND inside a cell's text\n")
+        + tr("  --ignore-case       compare regardless of case (Unicode case folding)\n")
+        + tr("  --ignore-width      full-width letters, digits, signs and spaces equal ASCII ones\n")
+        + tr("  --regex             FIND is a regular expression; \\0..\\9 in REPLACEMENT stand\n"
+             "                      for the match and its groups, \\\\ for a backslash\n"
+             "                      (--part, --ignore-case, --ignore-width and --regex compare\n"
+             "                      cell texts, so they do not combine with --by-position)\n")
+        + tr("  --dry-run           count what would change, write nothing\n")
+        + tr("  --backup DIR        before saving a workbook, copy its original into DIR (created if\n"
+             "                      missing) and list it in DIR/manifest.tsv; a workbook whose\n"
+             "                      original cannot be copied is not saved\n")
+        + tr("  --undo DIR          put back the originals kept in DIR by --backup, for every\n"
+             "                      workbook that has not changed since; the others are named\n")
+        + tr("  --jobs N            work on at most N workbooks at once (default: one per core)\n")
+        + tr("  --version           print the version and exit\n")
+        + tr("  -h, --help          show this text\n")
+        + QLatin1Char('\n')
+        + tr("Prints one line per workbook (path and cells changed); failures go to stderr.\n"
+             "Exit status: 0 all done, 1 some workbook failed, 2 usage error.\n");
 }
 
 CommandLine CommandLine::parse(const QStringList &arguments)
@@ -47,7 +47,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         const auto need = [&](int count) {
             if (i + count < arguments.size())
                 return true;
-            cl.error = QStringLiteral("%1 needs %2 argument%3").arg(arg).arg(count).arg(count > 1 ? "s" : "");
+            cl.error = count == 1 ? tr("%1 needs 1 argument").arg(arg) : tr("%1 needs %2 arguments").arg(arg).arg(count);
             return false;
         };
         if (optionsEnded || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
@@ -78,7 +78,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             bool ok = false;
             cl.jobs = arguments.at(++i).toInt(&ok);
             if (!ok || cl.jobs < 1) {
-                cl.error = QStringLiteral("--jobs needs a whole number of at least 1");
+                cl.error = tr("--jobs needs a whole number of at least 1");
                 return cl;
             }
         } else if (arg == QLatin1String("--backup") || arg == QLatin1String("--undo")) {
@@ -87,14 +87,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             QString &dir = arg == QLatin1String("--backup") ? cl.backupDir : cl.undoDir;
             dir = arguments.at(++i);
             if (dir.isEmpty()) {
-                cl.error = QStringLiteral("%1 needs a folder").arg(arg);
+                cl.error = tr("%1 needs a folder").arg(arg);
                 return cl;
             }
         } else if (arg == QLatin1String("--pairs")) {
             if (!need(1))
                 return cl;
             if (!cl.pairsFile.isEmpty()) {
-                cl.error = QStringLiteral("--pairs may be given once");
+                cl.error = tr("--pairs may be given once");
                 return cl;
             }
             cl.pairsFile = arguments.at(++i);
@@ -104,7 +104,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             cl.pairs.append({arguments.at(i + 1), arguments.at(i + 2)});
             i += 2;
         } else {
-            cl.error = QStringLiteral("unknown option %1").arg(arg);
+            cl.error = tr("unknown option %1").arg(arg);
             return cl;
         }
     }
@@ -113,15 +113,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if (!cl.undoDir.isEmpty()) {
         if (!cl.pairs.isEmpty() || !cl.pairsFile.isEmpty() || !cl.workbooks.isEmpty() || !cl.backupDir.isEmpty()
             || cl.dryRun || cl.byPosition)
-            cl.error = QStringLiteral("--undo DIR takes no other options and no workbooks");
+            cl.error = tr("--undo DIR takes no other options and no workbooks");
         return cl;
     }
     if (cl.pairsFile.isEmpty() == cl.pairs.isEmpty())
-        cl.error = cl.pairsFile.isEmpty() ? QStringLiteral("give the pairs with --pairs FILE or --pair FIND REPLACEMENT")
-                                          : QStringLiteral("--pairs and --pair cannot be combined");
+        cl.error = cl.pairsFile.isEmpty() ? tr("give the pairs with --pairs FILE or --pair FIND REPLACEMENT")
+                                          : tr("--pairs and --pair cannot be combined");
     else if (cl.workbooks.isEmpty())
-        cl.error = QStringLiteral("no workbook given");
+        cl.error = tr("no workbook given");
     else if (cl.byPosition && cl.options.hasContentOptions())
-        cl.error = QStringLiteral("--by-position cannot be combined with --part, --ignore-case, --ignore-width or --regex");
+        cl.error = tr("--by-position cannot be combined with --part, --ignore-case, --ignore-width or --regex");
     return cl;
 }

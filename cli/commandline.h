@@ -3,12 +3,16 @@
 #include "replaceoptions.h"
 #include "replacepair.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 struct CommandLine
 {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+
+public:
     bool byPosition = false;
     ReplaceOptions options; // --all-sheets, --part, --ignore-case, --ignore-width, --regex
     bool dryRun = false;

@@ -35,7 +35,8 @@ int undoRun(const QString &directory)
         return 1;
     }
     for (const QString &path : result.restored)
-        std::fprintf(stdout, "%s: restored\n", QDir::toNativeSeparators(path).toLocal8Bit().constData());
+        std::fprintf(stdout, "%s\n", QCoreApplication::translate("Cli", "%1: restored")
+                                         .arg(QDir::toNativeSeparators(path)).toLocal8Bit().constData());
     for (const QString &line : result.leftAlone)
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     return result.ok() ? 0 : 1;
@@ -68,28 +69,30 @@ int main(int argc, char *argv[])
     QVector<ReplacePair> pairs = commandLine.pairs;
     if (!commandLine.pairsFile.isEmpty()) {
         const QFileInfo info(commandLine.pairsFile);
-        const PairsFile file = info.isDir()
-            ? PairsFile{{}, QStringLiteral("is a folder")}
-            : PairsFile::load(commandLine.pairsFile);
+        if (info.isDir())
+            return usageError(QCoreApplication::translate("Cli", "pairs file %1 is a folder").arg(commandLine.pairsFile));
+        const PairsFile file = PairsFile::load(commandLine.pairsFile);
         if (!file.error.isEmpty())
-            return usageError(QStringLiteral("pairs file %1: %2").arg(commandLine.pairsFile, file.error));
+            return usageError(QCoreApplication::translate("Cli", "pairs file %1: %2").arg(commandLine.pairsFile, file.error));
         pairs = file.pairs;
     }
     if (!commandLine.byPosition) {
         // Where a pair came from, for the messages: its line or its --pair.
         const auto origin = [&](int pair) {
             return commandLine.pairsFile.isEmpty()
-                ? QStringLiteral("--pair %1").arg(pair + 1)
-                : QStringLiteral("pairs file %1 line %2").arg(commandLine.pairsFile).arg(pair + 1);
+                ? QCoreApplication::translate("Cli", "--pair %1").arg(pair + 1)
+                : QCoreApplication::translate("Cli", "pairs file %1 line %2").arg(commandLine.pairsFile, QString::number(pair + 1));
         };
         if (const auto problem = PairMatcher::check(pairs, commandLine.options)) {
-            std::fprintf(stderr, "velmoexcel-cli: %s: %s\n", origin(problem->pair).toLocal8Bit().constData(),
-                         problem->message.toLocal8Bit().constData());
+            std::fprintf(stderr, "velmoexcel-cli: %s\n",
+                         QCoreApplication::translate("Cli", "%1: %2")
+                             .arg(origin(problem->pair), problem->message).toLocal8Bit().constData());
             return 2;
         }
         for (const int pair : PairMatcher::ignoredPairs(pairs, commandLine.options))
-            std::fprintf(stderr, "velmoexcel-cli: %s: an empty find text never matches part of a cell; ignored\n",
-                         origin(pair).toLocal8Bit().constData());
+            std::fprintf(stderr, "velmoexcel-cli: %s\n",
+                         QCoreApplication::translate("Cli", "%1: an empty find text never matches part of a cell; ignored")
+                             .arg(origin(pair)).toLocal8Bit().constData());
     }
     BatchRun run(commandLine, pairs);
     return run.exec();

@@ -1,5 +1,7 @@
 #include "pairsfile.h"
 
+#include "file_error.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextCodec>
@@ -65,7 +67,7 @@ PairsFile PairsFile::load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         PairsFile result;
-        result.error = file.errorString();
+        result.error = wb::fileReason(file); // by its error code, in the user's language
         return result;
     }
     return parse(file.readAll());

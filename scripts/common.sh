@@ -6,7 +6,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 BUILD_PACKAGES=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
-                libpugixml-dev libdeflate-dev zlib1g-dev libicu-dev)
+                libpugixml-dev libdeflate-dev zlib1g-dev libicu-dev
+                qttranslations5-l10n)
 RUN_PACKAGES=(fonts-noto-cjk xvfb xauth)
 TEST_PACKAGES=(python3 python3-openpyxl python3-xlrd python3-xlsxwriter python3-xlwt e2fsprogs libreoffice-calc-nogui
                python3-olefile desktop-file-utils python3-uno)

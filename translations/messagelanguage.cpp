@@ -40,10 +40,14 @@ bool MessageLanguage::install(Language language)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return false;
-    auto *translator = new QTranslator(app);
-    if (!translator->load(QStringLiteral(":/translations/velmoexcel_zh_CN.qm"))) {
+    // Qt's catalogue first: the one installed last is asked first, so our own texts win.
+    bool ok = true;
+    for (const char *catalogue : {":/translations/qtbase_zh_CN.qm", ":/translations/velmoexcel_zh_CN.qm"}) {
+        auto *translator = new QTranslator(app);
+        if (translator->load(QString::fromLatin1(catalogue)) && QCoreApplication::installTranslator(translator))
+            continue;
         delete translator;
-        return false;
+        ok = false;
     }
-    return QCoreApplication::installTranslator(translator);
+    return ok;
 }

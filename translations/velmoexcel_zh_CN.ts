@@ -27,6 +27,10 @@
 <context>
     <name>BatchRun</name>
     <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
         <source>%1: %2 cells changed</source>
         <translation>%1: 已更改 %2 个单元格</translation>
     </message>
@@ -60,6 +64,211 @@
     </message>
 </context>
 <context>
+    <name>Cli</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1: an empty find text never matches part of a cell; ignored</source>
+        <translation>%1：空的查找内容在部分匹配时永远不会匹配，已忽略</translation>
+    </message>
+    <message>
+        <source>%1: restored</source>
+        <translation>%1：已恢复</translation>
+    </message>
+    <message>
+        <source>--pair %1</source>
+        <translation>第 %1 个 --pair</translation>
+    </message>
+    <message>
+        <source>pairs file %1 is a folder</source>
+        <translation>替换对文件 %1 是一个文件夹</translation>
+    </message>
+    <message>
+        <source>pairs file %1 line %2</source>
+        <translation>替换对文件 %1 第 %2 行</translation>
+    </message>
+    <message>
+        <source>pairs file %1: %2</source>
+        <translation>替换对文件 %1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>  --all-sheets        every worksheet of each workbook, hidden ones included
+</source>
+        <translation>  --all-sheets        每个工作簿的所有工作表，包括隐藏的工作表
+</translation>
+    </message>
+    <message>
+        <source>  --backup DIR        before saving a workbook, copy its original into DIR (created if
+                      missing) and list it in DIR/manifest.tsv; a workbook whose
+                      original cannot be copied is not saved
+</source>
+        <translation>  --backup DIR        保存工作簿之前，把原文件复制到 DIR（不存在时自动创建），
+                      并记入 DIR/manifest.tsv；原文件无法复制的工作簿不会保存
+</translation>
+    </message>
+    <message>
+        <source>  --by-position       FIND is a cell reference such as B3 (default: a cell matches
+                      when its whole text equals FIND, case-sensitively)
+                      or a sheet and cell such as Sheet2!B3 or &apos;My Sheet&apos;!B3
+</source>
+        <translation>  --by-position       FIND 是单元格引用，如 B3，或带工作表的引用，
+                      如 Sheet2!B3、&apos;My Sheet&apos;!B3（默认：单元格的全部内容
+                      等于 FIND 时匹配，区分大小写）
+</translation>
+    </message>
+    <message>
+        <source>  --dry-run           count what would change, write nothing
+</source>
+        <translation>  --dry-run           只统计将会替换的单元格，不写入任何文件
+</translation>
+    </message>
+    <message>
+        <source>  --ignore-case       compare regardless of case (Unicode case folding)
+</source>
+        <translation>  --ignore-case       不区分大小写（Unicode 大小写折叠）
+</translation>
+    </message>
+    <message>
+        <source>  --ignore-width      full-width letters, digits, signs and spaces equal ASCII ones
+</source>
+        <translation>  --ignore-width      不区分全/半角：全角字母、数字、符号和空格等同于半角
+</translation>
+    </message>
+    <message>
+        <source>  --jobs N            work on at most N workbooks at once (default: one per core)
+</source>
+        <translation>  --jobs N            最多同时处理 N 个工作簿（默认：每个处理器核心一个）
+</translation>
+    </message>
+    <message>
+        <source>  --pair FIND REPL    one pair; repeat for more (pairs apply in the order given)
+</source>
+        <translation>  --pair FIND REPL    一个替换对；可重复给出多个（按给出的顺序依次替换）
+</translation>
+    </message>
+    <message>
+        <source>  --pairs FILE        pairs from a UTF-8 file: one a line, find text TAB replacement;
+                      \\ \t \n \r stand for backslash, tab, newline, carriage return
+</source>
+        <translation>  --pairs FILE        从 UTF-8 文件读取替换对：每行一对，查找内容 TAB 替换内容；
+                      \\ \t \n \r 分别表示反斜杠、制表符、换行符、回车符
+</translation>
+    </message>
+    <message>
+        <source>  --part              replace every occurrence of FIND inside a cell&apos;s text
+</source>
+        <translation>  --part              替换单元格内容中出现的每一处 FIND（部分匹配）
+</translation>
+    </message>
+    <message>
+        <source>  --regex             FIND is a regular expression; \0..\9 in REPLACEMENT stand
+                      for the match and its groups, \\ for a backslash
+                      (--part, --ignore-case, --ignore-width and --regex compare
+                      cell texts, so they do not combine with --by-position)
+</source>
+        <translation>  --regex             FIND 是正则表达式；REPLACEMENT 中的 \0..\9 表示匹配内容
+                      及其分组，\\ 表示反斜杠
+                      （--part、--ignore-case、--ignore-width 和 --regex 比较的是
+                      单元格内容，因此不能与 --by-position 同时使用）
+</translation>
+    </message>
+    <message>
+        <source>  --undo DIR          put back the originals kept in DIR by --backup, for every
+                      workbook that has not changed since; the others are named
+</source>
+        <translation>  --undo DIR          恢复 --backup 保存在 DIR 中的原文件，仅限之后未再改动的
+                      工作簿；其余的会逐一列出
+</translation>
+    </message>
+    <message>
+        <source>  --version           print the version and exit
+</source>
+        <translation>  --version           显示版本号后退出
+</translation>
+    </message>
+    <message>
+        <source>  -h, --help          show this text
+</source>
+        <translation>  -h, --help          显示本帮助
+</translation>
+    </message>
+    <message>
+        <source>%1 needs %2 arguments</source>
+        <translation>%1 需要 %2 个参数</translation>
+    </message>
+    <message>
+        <source>%1 needs 1 argument</source>
+        <translation>%1 需要 1 个参数</translation>
+    </message>
+    <message>
+        <source>%1 needs a folder</source>
+        <translation>%1 需要一个文件夹</translation>
+    </message>
+    <message>
+        <source>--by-position cannot be combined with --part, --ignore-case, --ignore-width or --regex</source>
+        <translation>--by-position 不能与 --part、--ignore-case、--ignore-width 或 --regex 同时使用</translation>
+    </message>
+    <message>
+        <source>--jobs needs a whole number of at least 1</source>
+        <translation>--jobs 需要一个不小于 1 的整数</translation>
+    </message>
+    <message>
+        <source>--pairs and --pair cannot be combined</source>
+        <translation>--pairs 和 --pair 不能同时使用</translation>
+    </message>
+    <message>
+        <source>--pairs may be given once</source>
+        <translation>--pairs 只能给出一次</translation>
+    </message>
+    <message>
+        <source>--undo DIR takes no other options and no workbooks</source>
+        <translation>--undo DIR 不能与其他选项或工作簿同时使用</translation>
+    </message>
+    <message>
+        <source>Prints one line per workbook (path and cells changed); failures go to stderr.
+Exit status: 0 all done, 1 some workbook failed, 2 usage error.
+</source>
+        <translation>每个工作簿输出一行（路径和替换的单元格数）；失败信息输出到标准错误。
+退出状态：0 全部完成，1 有工作簿失败，2 用法错误。
+</translation>
+    </message>
+    <message>
+        <source>Replaces texts on the active sheet of each workbook and saves it in place.
+</source>
+        <translation>在每个工作簿的活动工作表中替换内容，并保存到原文件。
+</translation>
+    </message>
+    <message>
+        <source>Usage: velmoexcel-cli [--by-position] [--all-sheets] [--part] [--ignore-case] [--ignore-width]
+                      [--regex] (--pairs FILE | --pair FIND REPLACEMENT ...)
+                      [--dry-run] [--backup DIR] [--jobs N] WORKBOOK...
+       velmoexcel-cli --undo DIR
+</source>
+        <translation>用法：velmoexcel-cli [--by-position] [--all-sheets] [--part] [--ignore-case] [--ignore-width]
+                      [--regex] (--pairs FILE | --pair FIND REPLACEMENT ...)
+                      [--dry-run] [--backup DIR] [--jobs N] WORKBOOK...
+      velmoexcel-cli --undo DIR
+</translation>
+    </message>
+    <message>
+        <source>give the pairs with --pairs FILE or --pair FIND REPLACEMENT</source>
+        <translation>请用 --pairs FILE 或 --pair FIND REPLACEMENT 给出替换对</translation>
+    </message>
+    <message>
+        <source>no workbook given</source>
+        <translation>没有给出工作簿</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>未知选项 %1</translation>
+    </message>
+</context>
+<context>
     <name>ExcelDriver</name>
     <message>
         <source>%1: &quot;%2&quot; is not a cell reference.</source>
@@ -88,6 +297,38 @@
     <message>
         <source>No workbook is open.</source>
         <translation>没有打开的工作簿。</translation>
+    </message>
+</context>
+<context>
+    <name>LaunchArguments</name>
+    <message>
+        <source>Usage: velmoexcel [--version | --help] [WORKBOOK...]
+
+Opens the window; the workbooks given join the list of Mode 1 (方式1), as if dropped
+onto the window.
+
+  --version     print the version and exit
+  -h, --help    show this text
+
+For batch jobs without a window see velmoexcel-cli.
+</source>
+        <translation>用法：velmoexcel [--version | --help] [WORKBOOK...]
+
+打开窗口；给出的工作簿加入方式1的列表，如同拖入窗口一样。
+
+  --version     显示版本号后退出
+  -h, --help    显示本帮助
+
+不需要窗口的批处理请使用 velmoexcel-cli。
+</translation>
+    </message>
+    <message>
+        <source>no display found (DISPLAY is not set); start it under a desktop session or with: xvfb-run -a %1</source>
+        <translation>找不到显示器（未设置 DISPLAY）；请在桌面会话中启动，或使用：xvfb-run -a %1</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>未知选项 %1</translation>
     </message>
 </context>
 <context>
@@ -140,6 +381,10 @@
     <message>
         <source>%1: 已保存, 但有%2处单元格未能写入</source>
         <translation>%1: 已保存, 但有%2处单元格未能写入</translation>
+    </message>
+    <message>
+        <source>%1: 已保存, 但有%2处单元格未能写入 (%3)</source>
+        <translation>%1: 已保存, 但有%2处单元格未能写入 (%3)</translation>
     </message>
     <message>
         <source>%1: 未能完成替换</source>

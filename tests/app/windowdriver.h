@@ -2,6 +2,7 @@
 // Helpers for driving the window the way a user does: modal boxes and file dialogs answered
 // from inside their own event loop, cells typed through the model, tooltips by hovering.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -39,6 +40,8 @@ public:
         QMessageBox::StandardButtons buttons;
         QWidget *parent;
         QString state; // what `snapshot` returned while the box was up
+        QString details;
+        QStringList buttonTexts; // as shown, in the user's language
     };
     using DialogHandler = std::function<void(QFileDialog *)>;
 
@@ -75,8 +78,11 @@ private:
         if (!modal || !modal->isVisible())
             return;
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            QStringList buttonTexts;
+            for (QAbstractButton *button : box->buttons())
+                buttonTexts << button->text();
             boxes << Box{box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                         box->parentWidget(), snapshot ? snapshot() : QString()};
+                         box->parentWidget(), snapshot ? snapshot() : QString(), box->detailedText(), buttonTexts};
             box->done(QMessageBox::Ok);
         } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
             ++dialogsSeen;

@@ -11,7 +11,7 @@ class CliLanguageTest : public QObject
 
     QTemporaryDir m_dir;
 
-    static QString run(const QString &lang, const QStringList &arguments)
+    static QString run(const QString &lang, const QStringList &arguments, QProcess::ProcessChannel channel = QProcess::StandardError)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -22,7 +22,8 @@ class CliLanguageTest : public QObject
         p.start(QStringLiteral(VELMO_CLI), arguments);
         if (!p.waitForFinished(120000))
             return QString();
-        return QString::fromUtf8(p.readAllStandardError()).trimmed();
+        p.setReadChannel(channel);
+        return QString::fromUtf8(p.readAll()).trimmed();
     }
     QString copy(const QString &fixture, const QString &name)
     {
@@ -70,6 +71,82 @@ private slots:
         rest.remove(QStringLiteral("Excel")).remove(QStringLiteral(".xls"));
         QVERIFY2(!rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))), qPrintable(chinese));
         QVERIFY2(rest.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))), qPrintable(chinese));
+    }
+
+    // Texts that stay as they are in any language: options, their placeholders, names of
+    // formats and files. What remains of a Chinese line must hold no English word.
+    static QString withoutFixedTerms(QString line)
+    {
+        static const QRegularExpression fixed(QStringLiteral(
+            "--?[a-z][a-z-]*|\\b(FILE|FIND|REPL|REPLACEMENT|DIR|WORKBOOK|N|TAB|UTF-8|Unicode|ASCII|"
+            "velmoexcel-cli|velmoexcel|xvfb-run|DISPLAY|manifest\\.tsv|Sheet2|My Sheet|B3)\\b"));
+        return line.remove(fixed);
+    }
+    static void verifyChinese(const QString &text)
+    {
+        QVERIFY2(!withoutFixedTerms(text).contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))), qPrintable(text));
+    }
+
+    // Usage errors and the help: English as they always were, Chinese under zh_*.
+    void usageInBothLanguages_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // %1: a scratch folder
+        QTest::addColumn<QString>("english");       // the first line of stderr
+        QTest::newRow("unknown option") << QStringList{"--fast", "--pair", "a", "b", "x.xlsx"}
+                                        << "velmoexcel-cli: unknown option --fast";
+        QTest::newRow("no workbook") << QStringList{"--pair", "a", "b"} << "velmoexcel-cli: no workbook given";
+        QTest::newRow("argument missing") << QStringList{"x.xlsx", "--pair", "a"} << "velmoexcel-cli: --pair needs 2 arguments";
+        QTest::newRow("jobs") << QStringList{"--jobs", "0", "--pair", "a", "b", "x.xlsx"}
+                              << "velmoexcel-cli: --jobs needs a whole number of at least 1";
+        QTest::newRow("missing pairs file") << QStringList{"--pairs", "%1/none.tsv", "x.xlsx"}
+                                            << "velmoexcel-cli: pairs file %1/none.tsv: No such file or directory";
+        QTest::newRow("pairs file is a folder") << QStringList{"--pairs", "%1", "x.xlsx"}
+                                                << "velmoexcel-cli: pairs file %1 is a folder";
+        QTest::newRow("position with options") << QStringList{"--by-position", "--part", "--pair", "A1", "b", "x.xlsx"}
+                                               << "velmoexcel-cli: --by-position cannot be combined with --part, "
+                                                  "--ignore-case, --ignore-width or --regex";
+    }
+    void usageInBothLanguages()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, english);
+        const QString folder = QDir::toNativeSeparators(m_dir.path());
+        for (QString &argument : arguments)
+            argument.replace(QStringLiteral("%1"), m_dir.path());
+        QCOMPARE(run(QStringLiteral("C"), arguments).section(u'\n', 0, 0), english.arg(m_dir.path()));
+        const QString chinese = run(QStringLiteral("zh_CN.UTF-8"), arguments);
+        QVERIFY2(chinese.startsWith(QStringLiteral("velmoexcel-cli: ")), qPrintable(chinese));
+        verifyChinese(QString(chinese).remove(m_dir.path()).remove(folder).remove(QStringLiteral("x.xlsx"))
+                          .remove(QStringLiteral("none.tsv")));
+    }
+
+    void helpInBothLanguages()
+    {
+        const QString english = run(QStringLiteral("C"), {"--help"}, QProcess::StandardOutput);
+        QVERIFY2(english.startsWith(QStringLiteral("Usage: velmoexcel-cli")), qPrintable(english));
+        const QString chinese = run(QStringLiteral("zh_CN.UTF-8"), {"--help"}, QProcess::StandardOutput);
+        verifyChinese(chinese);
+        // Every option the English help names is in the Chinese one too.
+        static const QRegularExpression option(QStringLiteral("--[a-z-]+"));
+        for (auto it = option.globalMatch(english); it.hasNext();) {
+            const QString name = it.next().captured();
+            QVERIFY2(chinese.contains(name), qPrintable(name));
+        }
+    }
+
+    // Lines about the run itself: an ignored pair and an invalid expression name their pair.
+    void pairMessagesInBothLanguages()
+    {
+        const QString book = copy(QStringLiteral("xlsx/values.xlsx"), QStringLiteral("pairs.xlsx"));
+        QVERIFY(!book.isEmpty());
+        const QStringList ignored{"--part", "--pair", "", "x", "--dry-run", book};
+        QCOMPARE(run(QStringLiteral("C"), ignored),
+                 QStringLiteral("velmoexcel-cli: --pair 1: an empty find text never matches part of a cell; ignored"));
+        verifyChinese(run(QStringLiteral("zh_CN.UTF-8"), ignored));
+        const QStringList invalid{"--regex", "--pair", "(a", "x", book};
+        QVERIFY(run(QStringLiteral("C"), invalid).startsWith(QStringLiteral("velmoexcel-cli: --pair 1: \"(a\" is not a valid regular expression: ")));
+        verifyChinese(run(QStringLiteral("zh_CN.UTF-8"), invalid).remove(QStringLiteral("(a")));
     }
 
     // A folder that cannot be written: the reason comes from the error code, in our own words.
