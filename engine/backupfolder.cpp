@@ -1,4 +1,5 @@
 #include "backupfolder.h"
+#include "file_error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +16,7 @@ bool BackupFolder::openManifest(QString *error)
     }
     m_manifest.setFileName(QDir(m_directory).filePath(backupmanifest::fileName()));
     if (!m_manifest.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        *error = tr("%1 cannot be written: %2").arg(QDir::toNativeSeparators(m_manifest.fileName()), m_manifest.errorString());
+        *error = tr("%1 cannot be written: %2").arg(QDir::toNativeSeparators(m_manifest.fileName()), wb::fileReason(m_manifest));
         return false;
     }
     // A line cut short by an earlier crash must not swallow the first line of this run.
@@ -80,7 +81,7 @@ bool BackupFolder::record(const QString &workbookPath, const QString &backupName
     // short, which the reader skips.
     if (m_manifest.write(line) != line.size() || !m_manifest.flush()) {
         *error = tr("%1 was saved but the backup list %2 cannot be written (%3); its original is %4")
-                     .arg(shown, QDir::toNativeSeparators(m_manifest.fileName()), m_manifest.errorString(),
+                     .arg(shown, QDir::toNativeSeparators(m_manifest.fileName()), wb::fileReason(m_manifest),
                           QDir::toNativeSeparators(QDir(m_directory).filePath(backupName)));
         return false;
     }

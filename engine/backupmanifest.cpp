@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "error.h"
+#include "file_error.h"
 #include "platform/atomic_file.h"
 
 namespace backupmanifest {
@@ -69,7 +70,7 @@ bool read(const QString &path, QVector<BackupEntry> *entries, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+        *error = wb::fileReason(file);
         return false;
     }
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -111,15 +112,15 @@ QString copyAtomically(const QString &source, const QString &target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return in.errorString();
+        return wb::fileReason(in);
     try {
         wb::platform::writeAtomically(target, target, [&](QIODevice &out) {
             char buffer[1 << 16]; // a workbook of hundreds of megabytes is never held whole
             for (qint64 n; (n = in.read(buffer, sizeof buffer)) != 0;) {
                 if (n < 0)
-                    throw wb::Error(in.errorString());
+                    throw wb::Error(wb::fileReason(in));
                 if (out.write(buffer, n) != n)
-                    throw wb::Error(out.errorString());
+                    throw wb::Error(wb::fileReason(out));
             }
         });
     } catch (const wb::Error &e) {
