@@ -1,33 +1,11 @@
 #include "pairsfile.h"
 
 #include "file_error.h"
+#include "tabfields.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextCodec>
-
-QString PairsFile::unescape(const QString &field)
-{
-    QString out;
-    out.reserve(field.size());
-    for (int i = 0; i < field.size(); ++i) {
-        const QChar ch = field.at(i);
-        if (ch != u'\\' || i + 1 == field.size()) {
-            out += ch;
-            continue;
-        }
-        const QChar next = field.at(i + 1);
-        switch (next.unicode()) {
-        case u'\\': out += u'\\'; break;
-        case u't': out += u'\t'; break;
-        case u'n': out += u'\n'; break;
-        case u'r': out += u'\r'; break;
-        default: out += ch; continue; // not an escape: the backslash stays
-        }
-        ++i;
-    }
-    return out;
-}
 
 PairsFile PairsFile::parse(const QByteArray &content)
 {
@@ -57,7 +35,7 @@ PairsFile PairsFile::parse(const QByteArray &content)
                 : QCoreApplication::translate("PairsFile", "line %1 has more than one TAB (write a TAB inside a text as \\t)").arg(i + 1);
             return result;
         }
-        result.pairs.append({unescape(fields.at(0)), unescape(fields.at(1))});
+        result.pairs.append({tabfields::unescaped(fields.at(0)), tabfields::unescaped(fields.at(1))});
     }
     return result;
 }

@@ -16,5 +16,4 @@ struct PairsFile
 
     static PairsFile parse(const QByteArray &content);
     static PairsFile load(const QString &path);
-    static QString unescape(const QString &field);
 };

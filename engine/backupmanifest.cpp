@@ -7,46 +7,11 @@
 #include "error.h"
 #include "file_error.h"
 #include "platform/atomic_file.h"
+#include "tabfields.h"
 
 namespace backupmanifest {
 
 namespace {
-
-QString escaped(const QString &field)
-{
-    QString out;
-    out.reserve(field.size());
-    for (const QChar ch : field) {
-        switch (ch.unicode()) {
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'\t': out += QLatin1String("\\t"); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        default: out += ch;
-        }
-    }
-    return out;
-}
-
-QString unescaped(const QString &field)
-{
-    QString out;
-    out.reserve(field.size());
-    for (int i = 0; i < field.size(); ++i) {
-        const QChar ch = field.at(i);
-        if (ch != u'\\' || i + 1 == field.size()) {
-            out += ch;
-            continue;
-        }
-        switch (field.at(++i).unicode()) {
-        case u't': out += u'\t'; break;
-        case u'n': out += u'\n'; break;
-        case u'r': out += u'\r'; break;
-        default: out += field.at(i); // "\\" and anything unknown: the character itself
-        }
-    }
-    return out;
-}
 
 bool isSha256Hex(const QByteArray &text)
 {
@@ -62,7 +27,7 @@ bool isSha256Hex(const QByteArray &text)
 
 QByteArray line(const BackupEntry &entry)
 {
-    return escaped(entry.originalPath).toUtf8() + '\t' + escaped(entry.backupName).toUtf8() + '\t'
+    return tabfields::escaped(entry.originalPath).toUtf8() + '\t' + tabfields::escaped(entry.backupName).toUtf8() + '\t'
         + QByteArray::number(entry.savedSize) + '\t' + entry.savedSha256 + '\n';
 }
 
@@ -81,8 +46,8 @@ bool read(const QString &path, QVector<BackupEntry> *entries, QString *error)
         if (fields.size() != 4)
             continue;
         BackupEntry entry;
-        entry.originalPath = unescaped(QString::fromUtf8(fields.at(0)));
-        entry.backupName = unescaped(QString::fromUtf8(fields.at(1)));
+        entry.originalPath = tabfields::unescaped(QString::fromUtf8(fields.at(0)));
+        entry.backupName = tabfields::unescaped(QString::fromUtf8(fields.at(1)));
         bool ok = false;
         entry.savedSize = fields.at(2).toLongLong(&ok);
         entry.savedSha256 = fields.at(3).trimmed();
