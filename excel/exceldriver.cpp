@@ -148,6 +148,42 @@ bool ExcelDriver::deleteSheet(int sheet)
     });
 }
 
+bool ExcelDriver::mergeCells(const QString &ref)
+{
+    return changeMerges(ref, true);
+}
+
+bool ExcelDriver::unmergeCells(const QString &ref)
+{
+    return changeMerges(ref, false);
+}
+
+bool ExcelDriver::changeMerges(const QString &ref, bool merge)
+{
+    CellTarget target;
+    if (!locate(0, ref, target))
+        return false;
+    const wb::CellRange range{target.range.first.row, target.range.first.column, target.range.last.row, target.range.last.column};
+    return guarded(false, [&] {
+        if (merge)
+            target.workbook->mergeCells(target.sheet, range);
+        else
+            target.workbook->unmergeCells(target.sheet, range);
+        return true;
+    });
+}
+
+QVector<wb::CellRange> ExcelDriver::mergedRanges()
+{
+    wb::Workbook *workbook = activeWorkbook();
+    if (!workbook)
+        return {};
+    return guarded(QVector<wb::CellRange>(), [&] {
+        const std::vector<wb::CellRange> ranges = workbook->mergedRanges(workbook->activeSheet());
+        return QVector<wb::CellRange>(ranges.begin(), ranges.end());
+    });
+}
+
 wb::SheetKind ExcelDriver::activeSheetKind()
 {
     wb::Workbook *workbook = activeWorkbook();

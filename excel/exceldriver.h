@@ -50,6 +50,15 @@ public:
     bool deleteSheet(int sheet);
     wb::SheetKind activeSheetKind();
 
+    // Merges the range of the active sheet into one: the top-left value stays, the other cells
+    // are cleared. False, with the reason in lastError(), when refused (a merged range, table
+    // or array formula it only partly covers, a protected sheet): nothing changed.
+    bool mergeCells(const QString &ref);
+    // Unmerges every merged range of the active sheet that meets the range; values stay.
+    bool unmergeCells(const QString &ref);
+    // The merged ranges of the active sheet.
+    QVector<wb::CellRange> mergedRanges();
+
     int usedRowCount();
     int usedColumnCount();
 
@@ -117,6 +126,7 @@ private:
     bool locate(int sheet, const QString &ref, CellTarget &target);
     // The workbook sheet (from 0) for a sheet counted from 1 or 0 (active); -1 when refused.
     int sheetAt(wb::Workbook &workbook, int sheet);
+    bool changeMerges(const QString &ref, bool merge);
     bool writeRange(int sheet, const QString &ref, const QString &text, bool formula);
     bool write(int sheet, int row, int column, const QString &text, bool formula);
     bool fail(const QString &message, bool refusal = false);

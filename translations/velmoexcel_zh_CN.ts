@@ -751,6 +751,38 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 无法激活工作表“%2”：工作簿没有窗口记录。</translation>
     </message>
     <message>
+        <source>%1 cannot merge %2!%3: it meets the array formula in %4.</source>
+        <translation>%1 无法合并 %2!%3：它与 %4 中的数组公式重叠。</translation>
+    </message>
+    <message>
+        <source>%1 cannot merge %2!%3: it meets the table in %4.</source>
+        <translation>%1 无法合并 %2!%3：它与 %4 中的表格重叠。</translation>
+    </message>
+    <message>
+        <source>%1 cannot merge %2!%3: it would split the merged range %4.</source>
+        <translation>%1 无法合并 %2!%3：这会拆分合并区域 %4。</translation>
+    </message>
+    <message>
+        <source>%1 cannot merge %2!%3: the sheet holds a table.</source>
+        <translation>%1 无法合并 %2!%3：该工作表含有表格。</translation>
+    </message>
+    <message>
+        <source>%1 cannot merge %2!%3: the sheet is protected.</source>
+        <translation>%1 无法合并 %2!%3：该工作表受保护。</translation>
+    </message>
+    <message>
+        <source>%1 cannot merge cells on sheet &quot;%2&quot;: it has no cells.</source>
+        <translation>%1 无法合并工作表“%2”中的单元格：该工作表没有单元格。</translation>
+    </message>
+    <message>
+        <source>%1 cannot merge cells: Excel 5.0/95 workbooks keep no merged cells.</source>
+        <translation>%1 无法合并单元格：Excel 5.0/95 工作簿不支持合并单元格。</translation>
+    </message>
+    <message>
+        <source>%1 cannot merge cells: not supported for this format.</source>
+        <translation>%1 无法合并单元格：此格式不支持。</translation>
+    </message>
+    <message>
         <source>%1 cannot store the formula for %2: it holds a control character.</source>
         <translation>%1 无法保存单元格 %2 的公式：公式中含有控制字符。</translation>
     </message>

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace wb {
 
@@ -26,6 +27,9 @@ struct CellRange
         return row >= top && row <= bottom && column >= left && column <= right;
     }
 };
+
+// "A1" or "A1:C3".
+QString rangeText(const CellRange &range);
 
 enum class SheetKind { Worksheet, Chartsheet, Other };
 enum class SheetState { Visible, Hidden, VeryHidden };
@@ -106,6 +110,16 @@ public:
     // sheet refuses (wb::WriteRefused), and so does anything the format cannot carry through.
     virtual void deleteSheet(int sheet);
 
+    // Merged ranges of a sheet, in the file's order (none for a chart sheet).
+    virtual std::vector<CellRange> mergedRanges(int sheet) { Q_UNUSED(sheet); return {}; }
+    // range becomes one merged range: the top-left cell keeps its value, the others lose
+    // their values and formulas (formats stay). Merged ranges inside range are absorbed; a
+    // merged range, table or multi-cell array formula that range only partly covers refuses
+    // (wb::WriteRefused), as does a protected sheet. A single cell changes nothing.
+    void mergeCells(int sheet, const CellRange &range);
+    // Every merged range that meets range is unmerged; values stay where they are.
+    void unmergeCells(int sheet, const CellRange &range);
+
     virtual bool isModified() const = 0;
     // Saves in place, atomically; does nothing when nothing changed.
     virtual void save() = 0;
@@ -115,6 +129,11 @@ public:
 
 protected:
     explicit Workbook(QString path) : m_path(std::move(path)) {}
+    // What a merge needs of a format: whether the sheet can take one over range (throws
+    // wb::WriteRefused naming what blocks it), and the sheet's new list of merged ranges.
+    // The defaults refuse: the format keeps no merged ranges.
+    virtual void checkMergeable(int sheet, const CellRange &range);
+    virtual void setMergedRanges(int sheet, const std::vector<CellRange> &ranges);
     // After a saveAs: the workbook now lives in path.
     void rebind(const QString &path) { m_path = path; }
     // Whether target names the workbook's own file (saveAs onto itself is a save).

@@ -198,6 +198,29 @@ private slots:
         QCOMPARE(saved.value("sheets").toObject().keys(), QStringList{"Gamma"});
     }
 
+    void mergeCellsByReferenceOnTheActiveSheet()
+    {
+        const QString file = m_dir.filePath("merge.xlsx");
+        QVERIFY(QFile::copy(m_threeSheets, file));
+        {
+            ExcelDriver driver;
+            QVERIFY(driver.open(file));
+            QVERIFY(driver.setCellValue("A1", "kept"));
+            QVERIFY(driver.setCellValue("B2", "cleared"));
+            QVERIFY(driver.mergeCells("A1:B2"));
+            QCOMPARE(driver.cellValue("A1"), QStringLiteral("kept"));
+            QCOMPARE(driver.cellValue("B2"), QString());
+            QCOMPARE(driver.mergedRanges().size(), 1);
+            QVERIFY(!driver.mergeCells("B2:C3")); // would split A1:B2
+            QVERIFY2(driver.lastError().contains("A1:B2") && driver.lastFailureWasRefusal(), qPrintable(driver.lastError()));
+            QVERIFY(!driver.mergeCells("hello"));
+            QVERIFY(driver.unmergeCells("B2"));
+            QVERIFY(driver.mergedRanges().isEmpty());
+            QVERIFY(driver.mergeCells("C3:D4"));
+        }
+        QCOMPARE(ExcelDriver().open(file)->mergedRanges(1).size(), 1);
+    }
+
     void openFailuresGiveNullAndAReason_data()
     {
         QTest::addColumn<QString>("name");

@@ -7,8 +7,8 @@ file: {"dump": [FILE, ...], "apply": [{"file": F, "ops": [[name, args...], ...]}
 recalculated, and each F after LibreOffice applied the operations to it itself (not saved).
 A workbook is {"active": name, "sheets": [name, ...], "cells": {sheet: {ref: [formula, text]}},
 "merged": {sheet: ["A1:B2", ...]}}; formula is "" for a plain value, text is what the cell shows.
-Operations: ["deleteSheet", n] (from 1), ["activateSheet", n], ["merge", sheet, "A1:B2"],
-["unmerge", sheet, "A1:B2"].
+Operations: ["deleteSheet", n] (from 1), ["activateSheet", n], ["merge", sheet, "A1:B2"] (the
+other cells cleared first, as Excel merges), ["unmerge", sheet, "A1:B2"].
 """
 import json
 import os
@@ -21,6 +21,8 @@ import time
 import uno
 from com.sun.star.beans import PropertyValue
 from com.sun.star.connection import NoConnectException
+
+VALUE, DATETIME, STRING, FORMULA = 1, 2, 4, 16  # com.sun.star.sheet.CellFlags
 
 
 def prop(name, value):
@@ -124,7 +126,16 @@ def apply(office, spec):
             elif name == "activateSheet":
                 doc.CurrentController.setActiveSheet(sheets.getByIndex(args[0] - 1))
             elif name in ("merge", "unmerge"):
-                sheets.getByIndex(args[0] - 1).getCellRangeByName(args[1]).merge(name == "merge")
+                sheet = sheets.getByIndex(args[0] - 1)
+                target = sheet.getCellRangeByName(args[1])
+                if name == "merge":
+                    # As Excel merges: the other cells lose their values and formulas.
+                    a = target.RangeAddress
+                    for r in range(a.StartRow, a.EndRow + 1):
+                        for c in range(a.StartColumn, a.EndColumn + 1):
+                            if (r, c) != (a.StartRow, a.StartColumn):
+                                sheet.getCellRangeByPosition(c, r, c, r).clearContents(VALUE | DATETIME | STRING | FORMULA)
+                target.merge(name == "merge")
             else:
                 raise ValueError(name)
         return workbook(doc)

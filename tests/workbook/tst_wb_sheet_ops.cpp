@@ -6,8 +6,11 @@
 #include "ooxml/formula_sheets.h"
 #include "ooxml/sheet_views.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(wb::CellRange)
 
 using wb::Workbook;
 
@@ -18,13 +21,13 @@ class SheetOpsTest : public QObject
     QTemporaryDir m_dir;
     // Files saved by the tests, for one LibreOffice run at the end: path -> expected active sheet.
     QMap<QString, QString> m_activated;
-    // Deletions for the same run: our result beside LibreOffice deleting the same sheet itself.
-    struct Deleted
+    // Operations for the same run: our result beside LibreOffice doing the same itself.
+    struct Applied
     {
         QString path, fixture;
-        int sheet; // from 1, as LibreOffice is told
+        QJsonArray ops; // sheets from 1, as LibreOffice is told
     };
-    QVector<Deleted> m_deleted;
+    QVector<Applied> m_applied;
 
     QString copy(const QString &fixture, const QString &as)
     {
@@ -194,7 +197,7 @@ private slots:
             QVERIFY(workbook.contains(QLatin1String("SUM(#REF!$B$2:$B$4)")));
         }
         QVERIFY(!probe::part(path, QStringLiteral("xl/_rels/workbook.xml.rels")).contains(QLatin1String("sheet") + QString::number(sheet + 1) + ".xml"));
-        m_deleted << Deleted{path, probe::fixturePath(QStringLiteral("sheet_ops.xlsx")), sheet + 1};
+        m_applied << Applied{path, probe::fixturePath(QStringLiteral("sheet_ops.xlsx")), QJsonArray{QJsonArray{"deleteSheet", sheet + 1}}};
     }
 
     void deletionsThatCannotBeCarriedAreRefused()
@@ -240,6 +243,124 @@ private slots:
         QCOMPARE(probe::fileHash(path), hash);
     }
 
+    // Merging and unmerging: the merged ranges as we read them back, and LibreOffice's own
+    // merge of the same fixture as the judge of every value (the formulas on Summary read
+    // the cells a merge clears).
+    void mergeCells_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("sheet"); // from 0
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<QStringList>("merged"); // the sheet's merged ranges afterwards
+        QTest::addColumn<QStringList>("cleared");
+        QTest::addColumn<bool>("unchanged"); // the file stays as it was
+        for (const char *f : {"sheet_ops.xlsx", "../xls/sheet_ops.xls"}) {
+            const QString fixture = QLatin1String(f), kind = QFileInfo(fixture).suffix() + ": ";
+            QTest::newRow(qPrintable(kind + "values and formulas of the other cells go"))
+                << fixture << 1 << "B3:C4" << true << QStringList{"A6:B7", "B3:C4"} << QStringList{"B4"} << false;
+            QTest::newRow(qPrintable(kind + "a merged range inside is absorbed"))
+                << fixture << 1 << "A5:C8" << true << QStringList{"A5:C8"} << QStringList{"A6"} << false;
+            QTest::newRow(qPrintable(kind + "the first merged range of a sheet"))
+                << fixture << 0 << "A6:B7" << true << QStringList{"A6:B7"} << QStringList{"A7"} << false;
+            QTest::newRow(qPrintable(kind + "one cell is merged with nothing"))
+                << fixture << 0 << "B2" << true << QStringList{} << QStringList{} << true;
+            QTest::newRow(qPrintable(kind + "unmerge: any range that meets it"))
+                << fixture << 1 << "B7:C9" << false << QStringList{} << QStringList{} << false;
+            QTest::newRow(qPrintable(kind + "unmerge: nothing there"))
+                << fixture << 1 << "C9" << false << QStringList{"A6:B7"} << QStringList{} << true;
+        }
+    }
+    void mergeCells()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, sheet);
+        QFETCH(QString, range);
+        QFETCH(bool, merge);
+        QFETCH(QStringList, merged);
+        QFETCH(QStringList, cleared);
+        QFETCH(bool, unchanged);
+        const QString path = copy(fixture, QStringLiteral("merge_%1_").arg(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_")
+                                               + QFileInfo(fixture).fileName());
+        const QByteArray hash = probe::fileHash(path);
+        const auto box = [](const QString &ref) {
+            const QStringList ends = ref.split(QLatin1Char(':'));
+            const auto cell = [](const QString &a) {
+                int column = 0, i = 0;
+                for (; a[i].isLetter(); ++i)
+                    column = column * 26 + (a[i].unicode() - 'A' + 1);
+                return std::make_pair(a.mid(i).toInt(), column);
+            };
+            const auto [top, left] = cell(ends.first());
+            const auto [bottom, right] = cell(ends.last());
+            return wb::CellRange{top, left, bottom, right};
+        };
+        const wb::CellRange target = box(range);
+        QString kept;
+        {
+            const auto book = Workbook::open(path);
+            kept = book->cellText(sheet, target.top, target.left);
+            for (const QString &ref : cleared)
+                QVERIFY2(!book->cellText(sheet, box(ref).top, box(ref).left).isEmpty(), qPrintable(ref + " is empty already"));
+            if (merge)
+                book->mergeCells(sheet, target);
+            else
+                book->unmergeCells(sheet, target);
+            book->save();
+        }
+        if (unchanged) {
+            QCOMPARE(probe::fileHash(path), hash); // nothing to do: nothing is written
+            return;
+        }
+        const auto book = Workbook::open(path);
+        QStringList read;
+        for (const wb::CellRange &r : book->mergedRanges(sheet))
+            read << wb::rangeText(r);
+        QCOMPARE(read, merged);
+        QCOMPARE(book->cellText(sheet, target.top, target.left), kept);
+        for (const QString &ref : cleared)
+            QCOMPARE(book->cellText(sheet, box(ref).top, box(ref).left), QString());
+        m_applied << Applied{path, probe::fixturePath(fixture), QJsonArray{QJsonArray{merge ? "merge" : "unmerge", sheet + 1,
+                                                                                     merge ? range : QStringLiteral("A6:B7")}}};
+    }
+
+    // What a merge cannot carry is refused, naming what blocks it, and the file stays as it was.
+    void mergesThatSplitSomethingAreRefused_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<wb::CellRange>("range");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("xlsx: part of a merged range") << "sheet_ops.xlsx" << 1 << wb::CellRange{7, 2, 8, 3} << "merged range A6:B7";
+        QTest::newRow("xlsx: inside a merged range") << "sheet_ops.xlsx" << 1 << wb::CellRange{6, 1, 6, 2} << "merged range A6:B7";
+        QTest::newRow("xlsx: a table") << "sheet_ops.xlsx" << 1 << wb::CellRange{2, 3, 2, 4} << "table in D1:E3";
+        QTest::newRow("xlsx: an array formula") << "arrays.xlsx" << 0 << wb::CellRange{3, 2, 4, 2} << "array formula in B1:B3";
+        QTest::newRow("xlsx: a protected sheet") << "protected.xlsx" << 0 << wb::CellRange{1, 1, 2, 1} << "protected";
+        QTest::newRow("xls: part of a merged range") << "../xls/sheet_ops.xls" << 1 << wb::CellRange{7, 2, 8, 3} << "merged range A6:B7";
+        QTest::newRow("xls: past the sheet's end") << "../xls/sheet_ops.xls" << 1 << wb::CellRange{65536, 1, 65537, 1} << "65536";
+        QTest::newRow("Excel 95") << "../xls/biff5_latin.xls" << 0 << wb::CellRange{1, 1, 2, 2} << "Excel 5.0/95";
+    }
+    void mergesThatSplitSomethingAreRefused()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, sheet);
+        QFETCH(wb::CellRange, range);
+        QFETCH(QString, reason);
+        const QString path = copy(fixture, QStringLiteral("refuse_merge_") + QFileInfo(fixture).fileName());
+        const QByteArray hash = probe::fileHash(path);
+        {
+            const auto book = Workbook::open(path);
+            try {
+                book->mergeCells(sheet, range);
+                QFAIL("the merge was not refused");
+            } catch (const wb::WriteRefused &e) {
+                QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            }
+            QVERIFY(!book->isModified());
+        }
+        QCOMPARE(probe::fileHash(path), hash);
+    }
+
     void libreOfficeReadsEveryResult()
     {
         QVERIFY(!m_activated.isEmpty());
@@ -247,9 +368,9 @@ private slots:
         for (const QString &path : m_activated.keys())
             files << path;
         QJsonArray applied;
-        for (const Deleted &d : m_deleted) {
-            files << d.path;
-            applied << QJsonObject{{"file", d.fixture}, {"ops", QJsonArray{QJsonArray{"deleteSheet", d.sheet}}}};
+        for (const Applied &a : m_applied) {
+            files << a.path;
+            applied << QJsonObject{{"file", a.fixture}, {"ops", a.ops}};
         }
         files << probe::fixturePath(QStringLiteral("sheet_ops.xlsx"));
         const QJsonObject result = sheetops::libreOffice(QJsonObject{{"dump", files}, {"apply", applied}});
@@ -266,12 +387,12 @@ private slots:
             // Every cell computes as in the fixture.
             QCOMPARE(book[QStringLiteral("cells")].toObject(), fixture[QStringLiteral("cells")].toObject());
         }
-        // A deletion computes what LibreOffice computes when it deletes the same sheet itself.
+        // An operation computes what LibreOffice computes when it does the same itself.
         const QJsonArray theirs = result[QStringLiteral("apply")].toArray();
-        QCOMPARE(theirs.size(), m_deleted.size());
-        for (int i = 0; i < m_deleted.size(); ++i) {
-            const QJsonObject ours = read[m_deleted[i].path].toObject(), expected = theirs[i].toObject();
-            QVERIFY2(!ours.isEmpty(), qPrintable(m_deleted[i].path + " was not read"));
+        QCOMPARE(theirs.size(), m_applied.size());
+        for (int i = 0; i < m_applied.size(); ++i) {
+            const QJsonObject ours = read[m_applied[i].path].toObject(), expected = theirs[i].toObject();
+            QVERIFY2(!ours.isEmpty(), qPrintable(m_applied[i].path + " was not read"));
             QCOMPARE(ours[QStringLiteral("sheets")], expected[QStringLiteral("sheets")]);
             QCOMPARE(ours[QStringLiteral("merged")], expected[QStringLiteral("merged")]);
             const QJsonObject ourCells = ours[QStringLiteral("cells")].toObject(), theirCells = expected[QStringLiteral("cells")].toObject();
@@ -282,7 +403,7 @@ private slots:
                 for (const QString &ref : b.keys()) {
                     const QJsonArray x = a[ref].toArray(), y = b[ref].toArray();
                     const QString where = QStringLiteral("%1 %2!%3: ours %4 %5, LibreOffice's %6 %7")
-                                              .arg(QFileInfo(m_deleted[i].path).fileName(), sheet, ref, x[0].toString(), x[1].toString(),
+                                              .arg(QFileInfo(m_applied[i].path).fileName(), sheet, ref, x[0].toString(), x[1].toString(),
                                                    y[0].toString(), y[1].toString());
                     // A lost reference computes an error in both. LibreOffice spells the reference
                     // its own way, and names the error its own way (#REF! or Err:522 for its own

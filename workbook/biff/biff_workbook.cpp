@@ -202,7 +202,7 @@ bool BiffWorkbook::isModified() const
     if (m_viewsChanged || (m_strings && m_strings->isModified()))
         return true;
     for (const Sheet &s : m_sheets)
-        if (!s.edits.empty())
+        if (!s.edits.empty() || s.edits.merges)
             return true;
     return false;
 }

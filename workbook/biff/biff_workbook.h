@@ -28,7 +28,8 @@ struct SheetEdits
 {
     std::unordered_map<uint32_t, NewCell> cells; // by row << 8 | column (0-based)
     std::unordered_map<std::size_t, SharedGroupState> groups; // by SheetIndex::shared position
-    bool empty() const { return cells.empty(); }
+    std::optional<std::vector<CellRange>> merges; // the new list of merged ranges, when changed
+    bool empty() const { return cells.empty(); } // no cell changed
 };
 
 // An .xls workbook (BIFF8, and BIFF5 of Excel 5.0/95), edited in place: only the changed
@@ -55,10 +56,15 @@ public:
     void setCellFormula(int sheet, int row, int column, const QString &formula) override;
 
     void setActiveSheet(int sheet) override;
+    std::vector<CellRange> mergedRanges(int sheet) override;
 
     bool isModified() const override;
     void save() override;
     void saveAs(const QString &path) override;
+
+protected:
+    void checkMergeable(int sheet, const CellRange &range) override;
+    void setMergedRanges(int sheet, const std::vector<CellRange> &ranges) override;
 
 private:
     struct Sheet

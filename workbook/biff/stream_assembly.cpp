@@ -2,6 +2,7 @@
 // tables, the shared string table and the offsets that move with them is copied byte for byte.
 #include "biff_workbook.h"
 
+#include "merged_cells.h"
 #include "sheet_writer.h"
 #include "../file_error.h"
 
@@ -76,6 +77,8 @@ std::string BiffWorkbook::assemble()
             out.append(s.substr(begin, end - begin));
             shiftSheetOffsets(out, newBof, int64_t(newBof) - int64_t(begin), SheetLayout{m_globals.biff5}, path());
         }
+        if (sheet.edits.merges)
+            replaceMergedCells(out, newBof, *sheet.edits.merges, path());
         if (out.size() > UINT32_MAX)
             throwFileFailure(path(), Message::tr("%1 cannot be saved: its workbook stream would pass 4 GiB."));
         zip::set32(out.data() + newPosition(sheet.entry.recordAt) + 4, uint32_t(newBof));

@@ -40,10 +40,15 @@ public:
 
     void setActiveSheet(int sheet) override;
     void deleteSheet(int sheet) override;
+    std::vector<CellRange> mergedRanges(int sheet) override;
 
     bool isModified() const override;
     void save() override;
     void saveAs(const QString &path) override;
+
+protected:
+    void checkMergeable(int sheet, const CellRange &range) override;
+    void setMergedRanges(int sheet, const std::vector<CellRange> &ranges) override;
 
 private:
     struct SharedFormula

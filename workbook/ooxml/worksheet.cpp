@@ -37,10 +37,22 @@ void Worksheet::setCellXml(int row, int column, std::string xml)
         m_sortedValid = false;
 }
 
-void Worksheet::rewriteTail(const std::function<std::optional<std::string>(std::string_view)> &rewrite)
+std::size_t Worksheet::tailBegin() const
 {
     const std::size_t tail = m_index.sheetDataSelfClosing ? m_index.sheetDataTagEnd : m_xml.find('>', m_index.sheetDataClose) + 1;
-    if (tail == 0 || tail > m_xml.size())
+    return tail == 0 || tail > m_xml.size() ? std::string::npos : tail;
+}
+
+std::string_view Worksheet::tail() const
+{
+    const std::size_t tail = tailBegin();
+    return tail == std::string::npos ? std::string_view() : std::string_view(m_xml).substr(tail);
+}
+
+void Worksheet::rewriteTail(const std::function<std::optional<std::string>(std::string_view)> &rewrite)
+{
+    const std::size_t tail = tailBegin();
+    if (tail == std::string::npos)
         return;
     if (std::optional<std::string> changed = rewrite(std::string_view(m_xml).substr(tail))) {
         m_xml.replace(tail, std::string::npos, *changed);

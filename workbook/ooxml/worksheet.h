@@ -31,6 +31,8 @@ public:
     // Replaces the cell's element; an empty xml removes the cell.
     void setCellXml(int row, int column, std::string xml);
     bool isModified() const { return !m_overlay.empty() || m_tailModified; }
+    // What follows the cell table, as it stands.
+    std::string_view tail() const;
     // Rewrites what follows the cell table (conditional formats, data validations, …): the
     // cells' byte spans all lie before it, so the index stays true. rewrite gives nullopt when
     // it changes nothing.
@@ -47,6 +49,7 @@ public:
     std::string takeSpliced();
 
 private:
+    std::size_t tailBegin() const; // npos when the part has no cell table end
     static uint64_t key(int row, int column) { return (uint64_t(row) << 16) | uint64_t(column); }
 
     std::string m_part;
