@@ -51,8 +51,16 @@ int BatchRun::exec()
     std::shared_ptr<BackupFolder> backup;
     if (!m_commandLine.backupDir.isEmpty() && !m_commandLine.dryRun)
         backup = std::make_shared<BackupFolder>(m_commandLine.backupDir);
-    for (const QString &path : qAsConst(workbooks)) {
+    const bool report = !m_commandLine.reportFile.isEmpty();
+    if (report)
+        m_report.resize(workbooks.size());
+    for (int i = 0; i < workbooks.size(); ++i) {
+        const QString &path = workbooks.at(i);
         auto *rep = new Rep(path, m_pairs, !m_commandLine.byPosition, nullptr);
+        rep->setCollectChanges(report);
+        m_jobOf.insert(rep, i);
+        if (report)
+            m_report[i].path = path;
         rep->setDryRun(m_commandLine.dryRun);
         rep->setOptions(m_commandLine.options);
         rep->setBackupFolder(backup);
@@ -62,6 +70,13 @@ int BatchRun::exec()
     if (m_jobCount > 0)
         QCoreApplication::exec();
     m_progress.reset();
+    if (report) {
+        const QString error = changereport::write(m_commandLine.reportFile, m_report, m_commandLine.dryRun);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+    }
     return m_failed ? 1 : 0;
 }
 
@@ -70,6 +85,9 @@ void BatchRun::onRepDone(Rep *rep)
     rep->wait();
     const RepOutcome outcome = rep->outcome();
     const QString path = QDir::toNativeSeparators(rep->workbookPath());
+    if (!m_report.isEmpty())
+        m_report[m_jobOf.value(rep)].outcome = outcome;
+    m_jobOf.remove(rep);
     delete rep;
 
     if (outcome.status == RepOutcome::Status::Failed) {

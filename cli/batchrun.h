@@ -1,7 +1,10 @@
 #pragma once
 
 #include "commandline.h"
+#include "changereport.h"
 #include "progressbar.h"
+
+#include <QHash>
 
 #include <QObject>
 #include <memory>
@@ -30,5 +33,7 @@ private:
     int m_jobCount = 0;
     int m_doneCount = 0;
     bool m_failed = false;
+    QVector<changereport::Workbook> m_report; // by job, when a report is asked for
+    QHash<Rep *, int> m_jobOf;
     std::unique_ptr<ProgressBar> m_progress;
 };

@@ -6,7 +6,7 @@ QString CommandLine::usage()
     // translator, not a changed page.
     return tr("Usage: velmoexcel-cli [--by-position] [--all-sheets] [--part] [--ignore-case] [--ignore-width]\n"
               "                      [--regex] (--pairs FILE | --pair FIND REPLACEMENT ...)\n"
-              "                      [--dry-run] [--backup DIR] [--jobs N] WORKBOOK...\n"
+              "                      [--dry-run] [--backup DIR] [--report FILE] [--jobs N] WORKBOOK...\n"
               "       velmoexcel-cli --undo DIR\n")
         + QLatin1Char('\n') + tr("Replaces texts on the active sheet of each workbook and saves it in place.\n")
         + QLatin1Char('\n')
@@ -28,6 +28,10 @@ QString CommandLine::usage()
         + tr("  --backup DIR        before saving a workbook, copy its original into DIR (created if\n"
              "                      missing) and list it in DIR/manifest.tsv; a workbook whose\n"
              "                      original cannot be copied is not saved\n")
+        + tr("  --report FILE       write every change (with --dry-run: every change that would be\n"
+             "                      made) to FILE as CSV (UTF-8 with BOM): workbook, sheet, cell,\n"
+             "                      before, after, status (changed, would change, refused, failed,\n"
+             "                      skipped); written at the end of the run\n")
         + tr("  --undo DIR          put back the originals kept in DIR by --backup, for every\n"
              "                      workbook that has not changed since; the others are named\n")
         + tr("  --jobs N            work on at most N workbooks at once (default: one per core)\n")
@@ -81,13 +85,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 cl.error = tr("--jobs needs a whole number of at least 1");
                 return cl;
             }
-        } else if (arg == QLatin1String("--backup") || arg == QLatin1String("--undo")) {
+        } else if (arg == QLatin1String("--backup") || arg == QLatin1String("--undo")
+                   || arg == QLatin1String("--report")) {
             if (!need(1))
                 return cl;
-            QString &dir = arg == QLatin1String("--backup") ? cl.backupDir : cl.undoDir;
-            dir = arguments.at(++i);
-            if (dir.isEmpty()) {
-                cl.error = tr("%1 needs a folder").arg(arg);
+            const bool report = arg == QLatin1String("--report");
+            QString &name = report ? cl.reportFile : arg == QLatin1String("--backup") ? cl.backupDir : cl.undoDir;
+            name = arguments.at(++i);
+            if (name.isEmpty()) {
+                cl.error = report ? tr("%1 needs a file name").arg(arg) : tr("%1 needs a folder").arg(arg);
                 return cl;
             }
         } else if (arg == QLatin1String("--pairs")) {
@@ -112,7 +118,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         return cl;
     if (!cl.undoDir.isEmpty()) {
         if (!cl.pairs.isEmpty() || !cl.pairsFile.isEmpty() || !cl.workbooks.isEmpty() || !cl.backupDir.isEmpty()
-            || cl.dryRun || cl.byPosition)
+            || !cl.reportFile.isEmpty() || cl.dryRun || cl.byPosition)
             cl.error = tr("--undo DIR takes no other options and no workbooks");
         return cl;
     }

@@ -19,6 +19,7 @@ public:
     int jobs = 0; // 0: as many as the machine has cores
     QString pairsFile;
     QString backupDir; // --backup: keep the originals here
+    QString reportFile; // --report: every change as CSV
     QString undoDir;   // --undo: put back the originals kept here, and nothing else
     QVector<ReplacePair> pairs; // from --pair, in order
     QStringList workbooks;

@@ -3,6 +3,7 @@
 #include "exceldriver.h"
 #include "pairmatcher.h"
 #include "backupfolder.h"
+#include "changelog.h"
 #include "replacealgorithm.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,11 @@ RepOutcome Rep::work()
         m_turn = FileTurn(m_workbookPath); // a job set through neither constructor nor setJob
     m_turn.wait();
     WorkGate::Permit permit(WorkGate::instance());
+    if (m_cancelled) {
+        outcome.status = RepOutcome::Status::Failed;
+        outcome.error = QCoreApplication::translate("Rep", "%1: cancelled").arg(QDir::toNativeSeparators(m_workbookPath));
+        return outcome;
+    }
 
     ExcelDriver driver;
     driver.setVisible(false);
@@ -108,8 +114,17 @@ RepOutcome Rep::work()
         return outcome;
     }
 
-    const ReplaceResult result = m_matchByContent ? replaceByContent(driver, m_pairs, m_options)
-                                                  : replaceByPosition(driver, m_pairs, m_options);
+    std::shared_ptr<ChangeLog> changes;
+    if (m_collectChanges) {
+        changes = std::make_shared<ChangeLog>();
+        if (m_matchByContent)
+            for (const int pair : PairMatcher::ignoredPairs(m_pairs, m_options))
+                changes->addReference(ChangeLog::Kind::Skipped, QString(), m_pairs.at(pair).first,
+                                      QCoreApplication::translate("Rep", "pair %1: an empty find text never matches part of a cell; ignored")
+                                          .arg(pair + 1));
+    }
+    const ReplaceResult result = m_matchByContent ? replaceByContent(driver, m_pairs, m_options, changes.get())
+                                                  : replaceByPosition(driver, m_pairs, m_options, changes.get());
     if (!result.error.isEmpty()) {
         outcome.status = RepOutcome::Status::Failed;
         outcome.error = result.error;
@@ -120,6 +135,7 @@ RepOutcome Rep::work()
     outcome.refusedWrites = result.refusedWrites;
     outcome.refusals = result.refusals;
     outcome.skippedFormulas = result.skippedFormulas;
+    outcome.changes = std::move(changes);
     if (m_dryRun) {
         driver.closeWorkbooks(); // discard the edits
     } else if (!saveWithBackup(driver, outcome)) {
@@ -136,6 +152,7 @@ bool Rep::saveWithBackup(ExcelDriver &driver, RepOutcome &outcome)
         outcome.status = RepOutcome::Status::Failed;
         outcome.error = error;
         outcome.cellsChanged = 0;
+        outcome.changes.reset(); // nothing of it was written
         return false;
     };
     const QVector<wb::Workbook *> open = driver.workbooks();

@@ -8,6 +8,7 @@
 #include <QMetaType>
 #include <QThread>
 #include <QVector>
+#include <atomic>
 #include <memory>
 
 class BackupFolder;
@@ -35,6 +36,12 @@ public:
     // Keeps the workbook's original in this folder before it is saved; a workbook whose
     // original cannot be kept is not saved.
     void setBackupFolder(std::shared_ptr<BackupFolder> folder) { m_backup = std::move(folder); }
+    // Records every change, refusal and skip in outcome().changes; off by default, and then
+    // free.
+    void setCollectChanges(bool collect) { m_collectChanges = collect; }
+    // Asks a job that has not started its work yet to give up (a cancelled preview); a job
+    // already working finishes its workbook. Any thread.
+    void cancel() { m_cancelled = true; }
 
     const QString &workbookPath() const { return m_workbookPath; }
     // Valid once done() has been emitted.
@@ -57,6 +64,8 @@ private:
     ReplaceOptions m_options;
     bool m_dryRun = false;
     std::shared_ptr<BackupFolder> m_backup;
+    bool m_collectChanges = false;
+    std::atomic<bool> m_cancelled{false};
     FileTurn m_turn;
     RepOutcome m_outcome;
 };

@@ -1,6 +1,7 @@
 #include "replacealgorithm.h"
 
 #include "cellreference.h"
+#include "changelog.h"
 #include "exceldriver.h"
 #include "pairmatcher.h"
 #include "richtextedit.h"
@@ -55,11 +56,40 @@ QVector<int> sheetsInScope(ExcelDriver &driver, const ReplaceOptions &options)
     return sheets;
 }
 
-// Every write of a run goes through here: the one place that learns which cells changed.
+// Every write of a run goes through here: the one place that learns which cells changed, and
+// that records them in the change log when one is kept.
 class CellWriter
 {
 public:
-    CellWriter(ExcelDriver &driver, ReplaceResult &result) : m_driver(driver), m_result(result) {}
+    CellWriter(ExcelDriver &driver, ReplaceResult &result, ChangeLog *changes)
+        : m_driver(driver), m_result(result), m_changes(changes)
+    {
+        if (m_changes)
+            m_sheetNames = driver.sheetNames();
+    }
+
+    bool collecting() const { return m_changes != nullptr; }
+    // sheet counted from 1; row 0 for an entry named by `reference` rather than a cell.
+    void log(ChangeLog::Kind kind, int sheet, int row, int column, const QString &before, const QString &after,
+             const QString &reference = QString())
+    {
+        if (!m_changes)
+            return;
+        if (sheet != m_loggedSheet) {
+            m_changes->setSheet(m_sheetNames.value(sheet - 1));
+            m_loggedSheet = sheet;
+        }
+        if (row == 0)
+            m_changes->addReference(kind, reference, before, after);
+        else
+            m_changes->add(kind, row, column, before, after);
+    }
+    // A refused write of the cell is logged with its reason; a failed workbook is not.
+    void logRefusal(int sheet, int row, int column, const QString &before, const QString &reference = QString())
+    {
+        if (m_result.error.isEmpty())
+            log(ChangeLog::Kind::Refused, sheet, row, column, before, m_driver.lastError(), reference);
+    }
 
     // False when the cell refused the write (recorded) or the workbook failed (result.error).
     bool write(int sheet, int row, int column, const QString &text)
@@ -86,6 +116,9 @@ private:
     ExcelDriver &m_driver;
     ReplaceResult &m_result;
     QSet<qint64> m_changed;
+    ChangeLog *m_changes;
+    QStringList m_sheetNames;
+    int m_loggedSheet = -1;
 };
 
 // Whole-cell matching on one sheet. The per-pair scan of the whole area is done cell by cell:
@@ -181,13 +214,17 @@ private:
     bool pushThroughPairs(int row, int column, QString value, int fromPair)
     {
         bool grew = false;
+        bool written = false;
+        const QString before = value;
         for (int p = m_matcher.firstWhole(value, fromPair); p >= 0; p = m_matcher.firstWhole(value, p + 1)) {
             const QString replacement = m_matcher.wholeReplacement(p, value);
             if (!m_writer.write(m_sheet, row, column, replacement)) {
                 // A refused cell (locked, part of an array) refuses every write and keeps
                 // its value.
-                return m_result.error.isEmpty();
+                m_writer.logRefusal(m_sheet, row, column, value);
+                break;
             }
+            written = true;
             if (!grew && !replacement.isEmpty() && !m_initialUsed.contains(row, column)) {
                 m_growth.push({p, row, column});
                 grew = true;
@@ -200,7 +237,9 @@ private:
             }
             value = *now;
         }
-        return true;
+        if (written)
+            m_writer.log(ChangeLog::Kind::Changed, m_sheet, row, column, before, value);
+        return m_result.error.isEmpty();
     }
 
     ExcelDriver &m_driver;
@@ -217,6 +256,16 @@ private:
     std::priority_queue<Growth, std::vector<Growth>, std::greater<Growth>> m_growth;
 };
 
+struct PartHit { int row; int column; int pair; QString text; };
+
+void writeLogged(CellWriter &writer, int sheet, const PartHit &h, const QString &after, bool written)
+{
+    if (written)
+        writer.log(ChangeLog::Kind::Changed, sheet, h.row, h.column, h.text, after);
+    else
+        writer.logRefusal(sheet, h.row, h.column, h.text);
+}
+
 // Part matching on one sheet: every cell with text is pushed once through the pairs that occur
 // in it, in order, and written once with its final text. Empty cells have no part to match, so
 // the area never grows.
@@ -226,8 +275,7 @@ void replacePartsOnSheet(ExcelDriver &driver, int sheet, const PairMatcher &matc
     const wb::CellRange used = driver.sheetUsedRange(sheet);
     if (used.isEmpty())
         return;
-    struct Hit { int row; int column; int pair; QString text; };
-    std::vector<Hit> hits;
+    std::vector<PartHit> hits;
     const bool read = driver.forEachSheetCellValue(sheet, wb::CellRange{1, 1, used.rowCount(), used.columnCount()},
                                                    [&](int row, int column, const QString &text) {
         const int p = matcher.firstPart(text, 0);
@@ -238,7 +286,7 @@ void replacePartsOnSheet(ExcelDriver &driver, int sheet, const PairMatcher &matc
         result.error = driver.lastError();
         return;
     }
-    for (const Hit &h : hits) {
+    for (const PartHit &h : hits) {
         const std::optional<bool> formula = driver.sheetCellHasFormula(sheet, h.row, h.column);
         if (!formula) {
             result.error = driver.lastError();
@@ -246,6 +294,8 @@ void replacePartsOnSheet(ExcelDriver &driver, int sheet, const PairMatcher &matc
         }
         if (*formula) { // its value comes from the formula: changing part of it means nothing
             ++result.skippedFormulas;
+            writer.log(ChangeLog::Kind::Skipped, sheet, h.row, h.column, h.text,
+                       QCoreApplication::translate("Rep", "formula cell: left alone"));
             continue;
         }
         // A string with runs keeps them: read them only for the cells that change.
@@ -258,24 +308,29 @@ void replacePartsOnSheet(ExcelDriver &driver, int sheet, const PairMatcher &matc
             QString text = h.text;
             for (int p = h.pair; p >= 0; p = matcher.firstPart(text, p + 1))
                 text = applyEdits(text, matcher.partEdits(p, text));
-            if (text != h.text && !writer.write(sheet, h.row, h.column, text) && !result.error.isEmpty())
+            if (text != h.text)
+                writeLogged(writer, sheet, h, text, writer.write(sheet, h.row, h.column, text));
+            if (!result.error.isEmpty())
                 return;
             continue;
         }
         wb::RichText text = *rich;
         for (int p = h.pair; p >= 0; p = matcher.firstPart(text.text, p + 1))
             text = applyEdits(text, matcher.partEdits(p, text.text));
-        if (text.text != h.text && !writer.writeRich(sheet, h.row, h.column, text) && !result.error.isEmpty())
+        if (text.text != h.text)
+            writeLogged(writer, sheet, h, text.text, writer.writeRich(sheet, h.row, h.column, text));
+        if (!result.error.isEmpty())
             return;
     }
 }
 
 } // namespace
 
-ReplaceResult replaceByContent(ExcelDriver &driver, const QVector<ReplacePair> &pairs, const ReplaceOptions &options)
+ReplaceResult replaceByContent(ExcelDriver &driver, const QVector<ReplacePair> &pairs, const ReplaceOptions &options,
+                               ChangeLog *changes)
 {
     ReplaceResult result;
-    CellWriter writer(driver, result);
+    CellWriter writer(driver, result, changes);
     const PairMatcher matcher(pairs, options);
     for (const int sheet : sheetsInScope(driver, options)) {
         if (options.partOfCell)
@@ -289,18 +344,33 @@ ReplaceResult replaceByContent(ExcelDriver &driver, const QVector<ReplacePair> &
     return result;
 }
 
-ReplaceResult replaceByPosition(ExcelDriver &driver, const QVector<ReplacePair> &pairs, const ReplaceOptions &options)
+ReplaceResult replaceByPosition(ExcelDriver &driver, const QVector<ReplacePair> &pairs, const ReplaceOptions &options,
+                                ChangeLog *changes)
 {
     ReplaceResult result;
     QSet<qint64> changed;
+    CellWriter log(driver, result, changes);
     const auto write = [&](int sheet, const QString &ref, const QString &text) {
-        if (!driver.setSheetCellValue(sheet, ref, text))
-            return recordFailedWrite(result, driver);
         const int s = sheet == 0 ? driver.activeSheetIndex() : sheet;
         const auto range = RangeReference::parse(ref);
+        QStringList before; // read only for the log, and only for a reference that parses
+        if (log.collecting() && range)
+            for (int r = range->first.row; r <= range->last.row; ++r)
+                for (int c = range->first.column; c <= range->last.column; ++c)
+                    before << driver.sheetCellValue(s, r, c).value_or(QString());
+        if (!driver.setSheetCellValue(sheet, ref, text)) {
+            const bool refused = recordFailedWrite(result, driver);
+            log.logRefusal(s, 0, 0, QString(), ref);
+            return refused;
+        }
+        int i = 0;
         for (int r = range->first.row; r <= range->last.row; ++r)
-            for (int c = range->first.column; c <= range->last.column; ++c)
+            for (int c = range->first.column; c <= range->last.column; ++c) {
                 changed.insert((qint64(s) << 40) | cellKey(r, c));
+                if (log.collecting())
+                    log.log(ChangeLog::Kind::Changed, s, r, c, before.value(i++),
+                            driver.sheetCellValue(s, r, c).value_or(QString()));
+            }
         return true;
     };
     const QVector<int> allSheets = options.allSheets() ? sheetsInScope(driver, options) : QVector<int>();
@@ -310,9 +380,11 @@ ReplaceResult replaceByPosition(ExcelDriver &driver, const QVector<ReplacePair> 
             const int sheet = driver.findSheet(*ref.sheet);
             if (sheet == 0) {
                 const QVector<wb::Workbook *> open = driver.workbooks();
-                recordRefusal(result, QCoreApplication::translate("Rep", "%1: there is no sheet \"%2\" (position %3).")
-                                          .arg(open.isEmpty() ? QString() : QDir::toNativeSeparators(open.last()->path()),
-                                               *ref.sheet, pair.first));
+                const QString reason = QCoreApplication::translate("Rep", "%1: there is no sheet \"%2\" (position %3).")
+                                           .arg(open.isEmpty() ? QString() : QDir::toNativeSeparators(open.last()->path()),
+                                                *ref.sheet, pair.first);
+                recordRefusal(result, reason);
+                log.log(ChangeLog::Kind::Refused, 0, 0, 0, QString(), reason, pair.first); // no such sheet to name
             } else {
                 write(sheet, ref.reference, pair.second);
             }

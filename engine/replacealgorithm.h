@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 
+class ChangeLog;
 class ExcelDriver;
 
 struct ReplaceResult
@@ -24,11 +25,13 @@ struct ReplaceResult
 // By default a cell matches when its whole text equals the find text; the options choose part
 // matching, case and width folding and regular expressions. Regular expressions must have
 // passed PairMatcher::check.
+// With a change log, every written cell (its text before and after), every refused write and
+// every skipped formula cell is recorded in it; without one nothing is gathered.
 ReplaceResult replaceByContent(ExcelDriver &driver, const QVector<ReplacePair> &pairs,
-                               const ReplaceOptions &options = ReplaceOptions());
+                               const ReplaceOptions &options = ReplaceOptions(), ChangeLog *changes = nullptr);
 
 // Position mode: each pair's first text names the cell (or range) that gets its second text,
 // on the active sheet or, with the workbook scope, on every worksheet; "Sheet2!B3" and
 // "'My Sheet'!B3" name a sheet of their own.
 ReplaceResult replaceByPosition(ExcelDriver &driver, const QVector<ReplacePair> &pairs,
-                                const ReplaceOptions &options = ReplaceOptions());
+                                const ReplaceOptions &options = ReplaceOptions(), ChangeLog *changes = nullptr);

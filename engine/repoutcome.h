@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class ChangeLog;
 
 // What one worker did to its workbook, readable by its creator once done() has arrived.
 struct RepOutcome
@@ -19,4 +22,7 @@ struct RepOutcome
     int refusedWrites = 0;  // writes the workbook refused
     QStringList refusals;   // the reasons of the first few refused writes
     int skippedFormulas = 0; // part of a cell: formula cells that matched and were left alone
+    // Every change, refusal and skip, when the worker was asked to collect them; none for a
+    // failed workbook (nothing of it was written).
+    std::shared_ptr<const ChangeLog> changes;
 };

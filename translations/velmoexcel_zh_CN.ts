@@ -178,6 +178,17 @@
 </translation>
     </message>
     <message>
+        <source>  --report FILE       write every change (with --dry-run: every change that would be
+                      made) to FILE as CSV (UTF-8 with BOM): workbook, sheet, cell,
+                      before, after, status (changed, would change, refused, failed,
+                      skipped); written at the end of the run
+</source>
+        <translation>  --report FILE       运行结束时把每处改动（与 --dry-run 同用时：每处将做的改动）写入
+                      FILE，为带字节顺序标记的 UTF-8 逗号分隔表格，各列为工作簿、工作表、
+                      单元格、原内容、新内容和状态（替换、将替换、拒绝、跳过、失败）
+</translation>
+    </message>
+    <message>
         <source>  --undo DIR          put back the originals kept in DIR by --backup, for every
                       workbook that has not changed since; the others are named
 </source>
@@ -204,6 +215,10 @@
     <message>
         <source>%1 needs 1 argument</source>
         <translation>%1 需要 1 个参数</translation>
+    </message>
+    <message>
+        <source>%1 needs a file name</source>
+        <translation>%1 需要一个文件名</translation>
     </message>
     <message>
         <source>%1 needs a folder</source>
@@ -246,12 +261,12 @@ Exit status: 0 all done, 1 some workbook failed, 2 usage error.
     <message>
         <source>Usage: velmoexcel-cli [--by-position] [--all-sheets] [--part] [--ignore-case] [--ignore-width]
                       [--regex] (--pairs FILE | --pair FIND REPLACEMENT ...)
-                      [--dry-run] [--backup DIR] [--jobs N] WORKBOOK...
+                      [--dry-run] [--backup DIR] [--report FILE] [--jobs N] WORKBOOK...
        velmoexcel-cli --undo DIR
 </source>
         <translation>用法：velmoexcel-cli [--by-position] [--all-sheets] [--part] [--ignore-case] [--ignore-width]
                       [--regex] (--pairs FILE | --pair FIND REPLACEMENT ...)
-                      [--dry-run] [--backup DIR] [--jobs N] WORKBOOK...
+                      [--dry-run] [--backup DIR] [--report FILE] [--jobs N] WORKBOOK...
       velmoexcel-cli --undo DIR
 </translation>
     </message>
@@ -356,6 +371,10 @@ For batch jobs without a window see velmoexcel-cli.
 <context>
     <name>Rep</name>
     <message>
+        <source>%1: cancelled</source>
+        <translation>%1: 已取消</translation>
+    </message>
+    <message>
         <source>%1: not enough memory</source>
         <translation>%1: 内存不足</translation>
     </message>
@@ -374,6 +393,14 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>%1: unexpected failure</source>
         <translation>%1: 发生意外错误</translation>
+    </message>
+    <message>
+        <source>formula cell: left alone</source>
+        <translation>公式单元格: 未改动</translation>
+    </message>
+    <message>
+        <source>pair %1: an empty find text never matches part of a cell; ignored</source>
+        <translation>第%1对: 空的查找内容不会匹配单元格中的部分文字, 已忽略</translation>
     </message>
 </context>
 <context>
