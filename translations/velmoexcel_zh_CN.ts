@@ -766,6 +766,14 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 无法删除工作表“%2”：工作簿至少要保留一个可见工作表。</translation>
     </message>
     <message>
+        <source>%1 cannot delete sheet &quot;%2&quot;: its list of sheet references runs over several records.</source>
+        <translation>%1 无法删除工作表“%2”：工作簿的工作表引用列表跨越多条记录。</translation>
+    </message>
+    <message>
+        <source>%1 cannot delete sheet &quot;%2&quot;: the name %3 belongs to it.</source>
+        <translation>%1 无法删除工作表“%2”：名称 %3 属于该工作表。</translation>
+    </message>
+    <message>
         <source>%1 cannot make another sheet active: not supported for this format.</source>
         <translation>%1 无法激活其他工作表：此格式不支持。</translation>
     </message>

@@ -233,13 +233,89 @@ private slots:
         QCOMPARE(sheetops::views(path)[QStringLiteral("names")].toArray(), (QJsonArray{"Data"}));
     }
 
-    void xlsDeletionIsRefusedForNow()
+    // .xls: the sheet references lose the sheet, later sheets move down; LibreOffice deleting
+    // the same sheet of the same fixture is the judge (see libreOfficeReadsEveryResult).
+    void xlsDeleteSheet_data()
     {
-        const QString path = copy(QStringLiteral("../xls/sheet_ops.xls"), QStringLiteral("refuse_delete.xls"));
-        const QByteArray hash = probe::fileHash(path);
+        QTest::addColumn<int>("activate"); // made active first (-1: none)
+        QTest::addColumn<int>("sheet");    // from 0
+        QTest::addColumn<QString>("active");
+        QTest::newRow("one before the active one") << -1 << 0 << "Data";
+        QTest::newRow("a hidden one") << -1 << 2 << "Data";
+        QTest::newRow("the active one, made active just before") << 3 << 3 << "Data";
+    }
+    void xlsDeleteSheet()
+    {
+        QFETCH(int, activate);
+        QFETCH(int, sheet);
+        QFETCH(QString, active);
+        const QString fixture = QStringLiteral("../xls/sheet_ops.xls");
+        const QString path = copy(fixture, QStringLiteral("delete_%1.xls").arg(sheet));
+        QStringList names;
+        {
+            const auto book = Workbook::open(path);
+            if (activate >= 0)
+                book->setActiveSheet(activate);
+            book->deleteSheet(sheet);
+            for (int i = 0; i < book->sheetCount(); ++i)
+                names << book->sheetName(i);
+            QCOMPARE(names.size(), 3);
+            QCOMPARE(book->sheetName(book->activeSheet()), active);
+            book->save();
+        }
+        const QJsonObject views = sheetops::views(path);
+        QCOMPARE(views[QStringLiteral("names")].toArray(), QJsonArray::fromStringList(names));
+        QCOMPARE(views[QStringLiteral("names")].toArray()[views[QStringLiteral("active")].toInt()].toString(), active);
         const auto book = Workbook::open(path);
-        QVERIFY_EXCEPTION_THROWN(book->deleteSheet(3), wb::WriteRefused);
-        book->save();
+        QCOMPARE(book->cellText(book->activeSheet(), 1, 1), QStringLiteral("Data sheet"));
+        m_applied << Applied{path, probe::fixturePath(fixture), QJsonArray{QJsonArray{"deleteSheet", sheet + 1}}};
+    }
+
+    void xlsDeletionKeepsPendingEdits()
+    {
+        const QString path = copy(QStringLiteral("../xls/sheet_ops.xls"), QStringLiteral("delete_pending.xls"));
+        {
+            const auto book = Workbook::open(path);
+            book->setCellText(0, 10, 1, QStringLiteral("written before"));
+            book->setCellText(3, 5, 1, QStringLiteral("goes with Notes"));
+            book->deleteSheet(3);
+            QCOMPARE(book->cellText(0, 10, 1), QStringLiteral("written before"));
+            book->setCellText(1, 10, 1, QStringLiteral("written after"));
+            book->save();
+        }
+        const auto book = Workbook::open(path);
+        QCOMPARE(book->sheetCount(), 3);
+        QCOMPARE(book->cellText(0, 10, 1), QStringLiteral("written before"));
+        QCOMPARE(book->cellText(1, 10, 1), QStringLiteral("written after"));
+        QCOMPARE(book->cellText(1, 2, 2), QStringLiteral("10"));
+    }
+
+    void xlsDeletionsThatCannotBeCarriedAreRefused_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<QString>("reason");
+        // Its own names would have to go, and every formula naming a later one be renumbered.
+        QTest::newRow("a sheet with names of its own") << "../xls/sheet_ops.xls" << 1 << "\"Data\": the name";
+        QTest::newRow("Excel 95") << "../xls/biff5_latin.xls" << 0 << "not supported";
+    }
+    void xlsDeletionsThatCannotBeCarriedAreRefused()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, sheet);
+        QFETCH(QString, reason);
+        const QString path = copy(fixture, QStringLiteral("refuse_delete.xls"));
+        const QByteArray hash = probe::fileHash(path);
+        {
+            const auto book = Workbook::open(path);
+            try {
+                book->deleteSheet(sheet);
+                QFAIL("the deletion was not refused");
+            } catch (const wb::WriteRefused &e) {
+                QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            }
+            book->save();
+        }
         QCOMPARE(probe::fileHash(path), hash);
     }
 

@@ -22,6 +22,11 @@ void BiffWorkbook::load(std::unique_ptr<cfb::CompoundFile> file)
     if (!m_file->hasStream(m_streamName))
         throwFileFailure(path(), Message::tr("%1 is not an Excel workbook."));
     m_stream = m_file->stream(m_streamName);
+    parseStream();
+}
+
+void BiffWorkbook::parseStream()
+{
     m_globals = readGlobals(m_stream, path());
     m_strings.reset();
     m_sheets.clear();
@@ -199,7 +204,7 @@ bool BiffWorkbook::isModified() const
 {
     if (!m_file)
         return false; // just saved
-    if (m_viewsChanged || (m_strings && m_strings->isModified()))
+    if (m_streamPatched || (m_strings && m_strings->isModified()))
         return true;
     for (const Sheet &s : m_sheets)
         if (!s.edits.empty() || s.edits.merges)
@@ -231,7 +236,7 @@ void BiffWorkbook::forgetLoaded()
     m_file.reset();
     m_stream = std::string();
     m_strings.reset();
-    m_viewsChanged = false;
+    m_streamPatched = false;
     for (Sheet &s : m_sheets) {
         s.index.reset();
         s.edits = SheetEdits();

@@ -56,6 +56,7 @@ public:
     void setCellFormula(int sheet, int row, int column, const QString &formula) override;
 
     void setActiveSheet(int sheet) override;
+    void deleteSheet(int sheet) override;
     std::vector<CellRange> mergedRanges(int sheet) override;
 
     bool isModified() const override;
@@ -76,6 +77,7 @@ private:
     };
 
     void load(std::unique_ptr<cfb::CompoundFile> file);
+    void parseStream(); // the globals and sheets of m_stream; edits and strings dropped
     void ensureOpen();
     void forgetLoaded(); // after a save: drops everything read from the old bytes
     const Sheet &sheetAt(int sheet) const;
@@ -96,7 +98,7 @@ private:
     Globals m_globals;
     std::unique_ptr<SharedStrings> m_strings;
     std::vector<Sheet> m_sheets;
-    bool m_viewsChanged = false; // Window1/Window2 patched in m_stream
+    bool m_streamPatched = false; // m_stream itself changed (views, a deleted sheet)
 };
 
 } // namespace wb::biff

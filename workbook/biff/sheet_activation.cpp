@@ -65,7 +65,7 @@ void BiffWorkbook::setActiveSheet(int sheet)
         set16(w2, flags);
     }
     m_globals.activeSheet = sheet;
-    m_viewsChanged = true;
+    m_streamPatched = true;
 }
 
 } // namespace wb::biff
