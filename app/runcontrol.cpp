@@ -28,47 +28,59 @@ void Widget::on_pushButton_replace_clicked()
     setWidgetEnabled(false);
     ui->pushButton_replace->setText(tr("替换中..."));
 
+    QStringList paths;
+    QVector<QVector<ReplacePair>> pairs;
+    QVector<ReplacePair> finds;
+    if (!takeJobs(&paths, &pairs, &finds)) {
+        refuseStart();
+        return;
+    }
+    startRun(paths, pairs, finds);
+}
+
+void Widget::startRun(const QStringList &paths, const QVector<QVector<ReplacePair>> &pairs,
+                      const QVector<ReplacePair> &finds)
+{
+    beginRun(paths.size());
+    noteIgnoredPairs(finds);
+    for (int i = 0; i < paths.size(); ++i)
+        startWorker(paths.at(i), pairs.at(i));
+}
+
+bool Widget::takeJobs(QStringList *paths, QVector<QVector<ReplacePair>> *pairs, QVector<ReplacePair> *finds)
+{
     if (ui->tabWidget_1->currentIndex() == 0) {
         if (pathList1.isEmpty()) {
             warn(tr("警告"), tr("Excel文件列表为空,请添加Excel文件到列表!"));
-            refuseStart();
-            return;
+            return false;
         }
         if (!switchToTableView()) {
             warn(tr("警告!"), tr("关键字与预替换内容数量不相同,请检查!"));
-            refuseStart();
-            return;
+            return false;
         }
         if (ui->tableWidget_key->rowCount() <= 1) {
             warn(tr("警告!"), tr("无替换内容，请填写!"));
-            refuseStart();
-            return;
+            return false;
         }
-        const QVector<ReplacePair> pairs = tablePairs(ui->tableWidget_key, 1);
-        if (!checkFindTexts(pairs)) {
-            refuseStart();
-            return;
-        }
-        beginRun(pathList1.size());
-        noteIgnoredPairs(pairs);
-        for (const QString &path : qAsConst(pathList1))
-            startWorker(path, pairs);
-    } else {
-        if (pathList2.isEmpty()) {
-            warn(tr("警告"), tr("excel文件列表为空,请添加excel文件到列表!"));
-            refuseStart();
-            return;
-        }
-        const QVector<ReplacePair> finds = tablePairs(ui->tableWidget_list2, 0); // the find texts alone
-        if (!checkFindTexts(finds)) {
-            refuseStart();
-            return;
-        }
-        beginRun(pathList2.size());
-        noteIgnoredPairs(finds);
-        for (int j = 0; j < pathList2.size(); ++j)
-            startWorker(pathList2.at(j), tablePairs(ui->tableWidget_list2, j + 1));
+        *finds = tablePairs(ui->tableWidget_key, 1);
+        if (!checkFindTexts(*finds))
+            return false;
+        *paths = pathList1;
+        *pairs = QVector<QVector<ReplacePair>>(pathList1.size(), *finds);
+        return true;
     }
+    if (pathList2.isEmpty()) {
+        warn(tr("警告"), tr("excel文件列表为空,请添加excel文件到列表!"));
+        return false;
+    }
+    *finds = tablePairs(ui->tableWidget_list2, 0); // the find texts alone
+    if (!checkFindTexts(*finds))
+        return false;
+    *paths = pathList2;
+    pairs->clear();
+    for (int j = 0; j < pathList2.size(); ++j)
+        *pairs << tablePairs(ui->tableWidget_list2, j + 1);
+    return true;
 }
 
 void Widget::refuseStart()
@@ -84,6 +96,8 @@ void Widget::beginRun(int workers)
     runOptions = replaceOptions();
     runNotes.clear();
     skippedFormulas = 0;
+    runResults.clear();
+    runJobOf.clear();
     // Every run keeps the originals of the workbooks it saves, so that it can be undone.
     runBackup = std::make_shared<BackupFolder>(runbackups::newRunFolder());
     lastRunBackups = runBackup->directory();
@@ -95,6 +109,9 @@ void Widget::startWorker(const QString &path, const QVector<ReplacePair> &pairs)
     Rep *rep = new Rep(path, pairs, ui->radioButton_key->isChecked(), nullptr);
     rep->setOptions(runOptions);
     rep->setBackupFolder(runBackup);
+    rep->setCollectChanges(true); // for 运行结果 and its export
+    runJobOf.insert(rep, runResults.size());
+    runResults.append({path, RepOutcome{}});
     connect(rep, &Rep::done, this, &Widget::onRepDone);
     runningWorkers.insert(rep);
     rep->start();
@@ -105,6 +122,7 @@ void Widget::onRepDone(Rep *rep)
     rep->wait();
     runFailures.add(rep->workbookPath(), rep->outcome());
     skippedFormulas += rep->outcome().skippedFormulas;
+    runResults[runJobOf.take(rep)].outcome = rep->outcome();
     runningWorkers.remove(rep);
     delete rep;
     ++doneCount;

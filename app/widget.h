@@ -1,9 +1,11 @@
 #pragma once
 
+#include "changereport.h"
 #include "replaceoptions.h"
 #include "replacepair.h"
 #include "runfailures.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QVector>
@@ -111,6 +113,13 @@ private:
     void addRunControls();
     void setRunControlsEnabled(bool enabled);
     void undoLastRun();
+    // The checks of a start (the same warnings) and the jobs they give: each workbook with
+    // its pairs, and the find texts for the notes. False when a check refused.
+    bool takeJobs(QStringList *paths, QVector<QVector<ReplacePair>> *pairs, QVector<ReplacePair> *finds);
+    void startRun(const QStringList &paths, const QVector<QVector<ReplacePair>> &pairs,
+                  const QVector<ReplacePair> &finds);
+    void previewRun();
+    void showRunResults();
 
     Ui::WidgetForm *ui;
     QStringList pathList1;
@@ -125,6 +134,10 @@ private:
     QStringList runNotes;       // what the run could not use or left alone, shown at its end
     int skippedFormulas = 0;
     QPushButton *pushButton_undo = nullptr;
+    QPushButton *pushButton_preview = nullptr;
+    QPushButton *pushButton_results = nullptr;
+    QVector<changereport::Workbook> runResults; // the last run's, by list order
+    QHash<Rep *, int> runJobOf;
     std::shared_ptr<BackupFolder> runBackup; // the originals of the run in progress
     QString lastRunBackups;                  // the folder of the last run, for undo
     QThread *undoThread = nullptr;

@@ -64,6 +64,49 @@
     </message>
 </context>
 <context>
+    <name>ChangesModel</name>
+    <message>
+        <source>单元格</source>
+        <translation>单元格</translation>
+    </message>
+    <message>
+        <source>原内容</source>
+        <translation>原内容</translation>
+    </message>
+    <message>
+        <source>将替换</source>
+        <translation>将替换</translation>
+    </message>
+    <message>
+        <source>工作簿</source>
+        <translation>工作簿</translation>
+    </message>
+    <message>
+        <source>工作表</source>
+        <translation>工作表</translation>
+    </message>
+    <message>
+        <source>已替换</source>
+        <translation>已替换</translation>
+    </message>
+    <message>
+        <source>新内容</source>
+        <translation>新内容</translation>
+    </message>
+    <message>
+        <source>未能写入</source>
+        <translation>未能写入</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>跳过</translation>
+    </message>
+</context>
+<context>
     <name>Cli</name>
     <message>
         <source>%1: %2</source>
@@ -369,6 +412,57 @@ For batch jobs without a window see velmoexcel-cli.
     </message>
 </context>
 <context>
+    <name>PreviewDialog</name>
+    <message>
+        <source>共%1处改动</source>
+        <translation>共%1处改动</translation>
+    </message>
+    <message>
+        <source>共%1处改动, %2个Excel文件无法打开或读取</source>
+        <translation>共%1处改动, %2个Excel文件无法打开或读取</translation>
+    </message>
+    <message>
+        <source>共%1处改动, 显示%2处</source>
+        <translation>共%1处改动, 显示%2处</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>工作簿</source>
+        <translation>工作簿</translation>
+    </message>
+    <message>
+        <source>执行替换</source>
+        <translation>执行替换</translation>
+    </message>
+    <message>
+        <source>改动</source>
+        <translation>改动</translation>
+    </message>
+    <message>
+        <source>筛选: 输入工作簿、工作表、单元格或内容中的文字</source>
+        <translation>筛选: 输入工作簿、工作表、单元格或内容中的文字</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>预览中...</source>
+        <translation>预览中...</translation>
+    </message>
+</context>
+<context>
     <name>Rep</name>
     <message>
         <source>%1: cancelled</source>
@@ -404,6 +498,33 @@ For batch jobs without a window see velmoexcel-cli.
     </message>
 </context>
 <context>
+    <name>ResultsDialog</name>
+    <message>
+        <source>%1个Excel文件: %2个有改动, 共替换%3处; %4个失败</source>
+        <translation>%1个Excel文件: %2个有改动, 共替换%3处; %4个失败</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>工作簿</source>
+        <translation>工作簿</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>运行结果</source>
+        <translation>运行结果</translation>
+    </message>
+</context>
+<context>
     <name>RunFailures</name>
     <message>
         <source>%1: 已保存, 但有%2处单元格未能写入</source>
@@ -428,6 +549,53 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>以下%1个Excel文件未能全部替换:</source>
         <translation>以下%1个Excel文件未能全部替换:</translation>
+    </message>
+</context>
+<context>
+    <name>RunResults</name>
+    <message>
+        <source>CSV文件 (*.csv)</source>
+        <translation>CSV文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>失败: %1</source>
+        <translation>失败: %1</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>将替换%1处</source>
+        <translation>将替换%1处</translation>
+    </message>
+    <message>
+        <source>无匹配</source>
+        <translation>无匹配</translation>
+    </message>
+    <message>
+        <source>无法导出: %1</source>
+        <translation>无法导出: %1</translation>
+    </message>
+    <message>
+        <source>替换了%1处</source>
+        <translation>替换了%1处</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>未完成</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>部分未能写入: 将替换%1处, %2处不能写入</source>
+        <translation>部分未能写入: 将替换%1处, %2处不能写入</translation>
+    </message>
+    <message>
+        <source>部分未能写入: 替换了%1处, %2处未能写入</source>
+        <translation>部分未能写入: 替换了%1处, %2处未能写入</translation>
     </message>
 </context>
 <context>
@@ -484,6 +652,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>上一条[被替换关键字]为空,请补充!</translation>
     </message>
     <message>
+        <source>上次替换中每个Excel文件的结果, 可导出全部改动</source>
+        <translation>上次替换中每个Excel文件的结果, 可导出全部改动</translation>
+    </message>
+    <message>
         <source>上次替换没有保存过任何Excel文件, 没有可撤销的内容。</source>
         <translation>上次替换没有保存过任何Excel文件, 没有可撤销的内容。</translation>
     </message>
@@ -506,6 +678,10 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>关键字文本与预替换内容文本数量不相同,请检查!</source>
         <translation>关键字文本与预替换内容文本数量不相同,请检查!</translation>
+    </message>
+    <message>
+        <source>列出替换将改动的每个单元格, 不写入任何文件</source>
+        <translation>列出替换将改动的每个单元格, 不写入任何文件</translation>
     </message>
     <message>
         <source>包含子目录文件</source>
@@ -588,6 +764,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>警告!</translation>
     </message>
     <message>
+        <source>运行结果</source>
+        <translation>运行结果</translation>
+    </message>
+    <message>
         <source>选择Excel文档:</source>
         <translation>选择Excel文档:</translation>
     </message>
@@ -598,6 +778,10 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>预替换内容</source>
         <translation>预替换内容</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>预览</translation>
     </message>
 </context>
 <context>
