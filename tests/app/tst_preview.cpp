@@ -48,15 +48,7 @@ class PreviewTest : public QObject
 
     void prepare(const QStringList &books, const QList<QPair<QString, QString>> &pairs)
     {
-        QList<QUrl> urls;
-        for (const QString &book : books)
-            urls << QUrl::fromLocalFile(book);
-        QVERIFY(dragAndDrop(*m_window, urls));
-        QTableWidget *table = child<QTableWidget>(*m_window, "tableWidget_key");
-        for (int r = 0; r < pairs.size(); ++r) {
-            typeInto(table, r, 0, pairs.at(r).first);
-            typeInto(table, r, 1, pairs.at(r).second);
-        }
+        QVERIFY(listWorkbooksAndPairs(*m_window, books, pairs));
     }
 
 private slots:

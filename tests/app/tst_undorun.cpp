@@ -55,15 +55,7 @@ class UndoRunTest : public QObject
 
     void runOver(const QStringList &books, const QList<QPair<QString, QString>> &pairs)
     {
-        QList<QUrl> urls;
-        for (const QString &book : books)
-            urls << QUrl::fromLocalFile(book);
-        QVERIFY(dragAndDrop(*m_window, urls));
-        QTableWidget *table = child<QTableWidget>(*m_window, "tableWidget_key");
-        for (int r = 0; r < pairs.size(); ++r) {
-            typeInto(table, r, 0, pairs.at(r).first);
-            typeInto(table, r, 1, pairs.at(r).second);
-        }
+        QVERIFY(listWorkbooksAndPairs(*m_window, books, pairs));
         button("pushButton_replace")->click();
         QTRY_COMPARE_WITH_TIMEOUT(button("pushButton_replace")->text(), kFinished, 60000);
     }

@@ -145,6 +145,24 @@ inline bool dragAndDrop(QWidget &window, const QList<QUrl> &urls)
     return true;
 }
 
+// Mode 1 as a user fills it: the workbooks dropped onto the window, the pairs typed into the
+// find/replace table. False when the drop was refused.
+inline bool listWorkbooksAndPairs(QWidget &window, const QStringList &books,
+                                  const QList<QPair<QString, QString>> &pairs)
+{
+    QList<QUrl> urls;
+    for (const QString &book : books)
+        urls << QUrl::fromLocalFile(book);
+    if (!dragAndDrop(window, urls))
+        return false;
+    QTableWidget *table = child<QTableWidget>(window, "tableWidget_key");
+    for (int r = 0; r < pairs.size(); ++r) {
+        typeInto(table, r, 0, pairs.at(r).first);
+        typeInto(table, r, 1, pairs.at(r).second);
+    }
+    return true;
+}
+
 inline QStringList headerLabels(const QTableWidget *table)
 {
     QStringList out;
