@@ -36,13 +36,23 @@ ExcelDriver::~ExcelDriver()
 wb::Workbook *ExcelDriver::open(const QString &path, const QString &password)
 {
     Q_UNUSED(password);
+    return openWith(path, &wb::Workbook::open);
+}
+
+wb::Workbook *ExcelDriver::openXml(const QString &path)
+{
+    return openWith(path, &wb::Workbook::openXmlSpreadsheet);
+}
+
+wb::Workbook *ExcelDriver::openWith(const QString &path, std::unique_ptr<wb::Workbook> (*opener)(const QString &))
+{
     const QFileInfo info(path);
     if (!info.exists())
         return fail(QCoreApplication::translate("ExcelDriver", "%1: no such file.").arg(QDir::toNativeSeparators(path))), nullptr;
     if (info.isDir())
         return fail(QCoreApplication::translate("ExcelDriver", "%1: is a folder, not a workbook.").arg(QDir::toNativeSeparators(path))), nullptr;
     return guarded<wb::Workbook *>(nullptr, [&] {
-        m_workbooks.push_back(wb::Workbook::open(path));
+        m_workbooks.push_back(opener(path));
         m_lastError.clear();
         return m_workbooks.back().get();
     });

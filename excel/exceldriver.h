@@ -30,6 +30,8 @@ public:
     // Opens a workbook and makes it the active one; null when it cannot be opened.
     // Password-protected workbooks cannot be opened (the password is not used).
     wb::Workbook *open(const QString &path, const QString &password = QString());
+    // Opens an XML Spreadsheet 2003 workbook as the active one; any other file gives null.
+    wb::Workbook *openXml(const QString &path);
     // Takes an already opened workbook (one built in memory, say) as the active one.
     wb::Workbook *open(std::unique_ptr<wb::Workbook> workbook);
     QVector<wb::Workbook *> workbooks() const;
@@ -127,6 +129,7 @@ private:
     // The workbook sheet (from 0) for a sheet counted from 1 or 0 (active); -1 when refused.
     int sheetAt(wb::Workbook &workbook, int sheet);
     bool changeMerges(const QString &ref, bool merge);
+    wb::Workbook *openWith(const QString &path, std::unique_ptr<wb::Workbook> (*opener)(const QString &));
     bool writeRange(int sheet, const QString &ref, const QString &text, bool formula);
     bool write(int sheet, int row, int column, const QString &text, bool formula);
     bool fail(const QString &message, bool refusal = false);

@@ -1034,6 +1034,14 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 是 Excel 4.0 或更早版本的 .xls 工作簿，不支持此版本。</translation>
     </message>
     <message>
+        <source>%1 is an XML file but not an Excel workbook (XML Spreadsheet 2003).</source>
+        <translation>%1 是 XML 文件，但不是 Excel 工作簿（XML 电子表格 2003）。</translation>
+    </message>
+    <message>
+        <source>%1 is an XML spreadsheet in an encoding other than UTF-8, which is not supported.</source>
+        <translation>%1 是非 UTF-8 编码的 XML 电子表格，不支持此编码。</translation>
+    </message>
+    <message>
         <source>%1 is damaged: %2.</source>
         <translation>%1 已损坏：%2。</translation>
     </message>
@@ -1060,6 +1068,14 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>%1 is damaged: a text in its workbook stream is cut short.</source>
         <translation>%1 已损坏：工作簿数据中有一段文本不完整。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: it is not well-formed XML (%2 at byte %3).</source>
+        <translation>%1 已损坏：内容不是格式正确的 XML（第 %3 字节处：%2）。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged: it is not well-formed XML.</source>
+        <translation>%1 已损坏：内容不是格式正确的 XML。</translation>
     </message>
     <message>
         <source>%1 is damaged: its part %2 does not decompress.</source>
@@ -1182,6 +1198,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 不是 Excel 工作簿。</translation>
     </message>
     <message>
+        <source>%1 is not an XML spreadsheet (XML Spreadsheet 2003).</source>
+        <translation>%1 不是 XML 电子表格（XML 电子表格 2003）。</translation>
+    </message>
+    <message>
         <source>%1 is not supported: its part %2 redefines namespace prefixes inside its rows.</source>
         <translation>%1 不受支持：其部件 %2 在行内重新定义了命名空间前缀。</translation>
     </message>
@@ -1218,12 +1238,20 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1与其他结构重叠</translation>
     </message>
     <message>
+        <source>%1 refuses the formula for %2!%3: formulas cannot be written into XML spreadsheets.</source>
+        <translation>%1 拒绝写入 %2!%3 的公式：不能向 XML 电子表格写入公式。</translation>
+    </message>
+    <message>
         <source>%1 refuses the formula for %2: formulas cannot be written into .xls workbooks.</source>
         <translation>%1 拒绝写入 %2 的公式：不能向 .xls 工作簿写入公式。</translation>
     </message>
     <message>
         <source>%1 refuses the write to %2!%3: the cell is part of an array formula.</source>
         <translation>%1 拒绝写入 %2!%3：该单元格属于数组公式。</translation>
+    </message>
+    <message>
+        <source>%1 refuses the write to %2!%3: the row is one of a group of repeated rows.</source>
+        <translation>%1 拒绝写入 %2!%3：该行属于一组重复行。</translation>
     </message>
     <message>
         <source>%1 refuses the write to %2!%3: the sheet is protected and the cell locked.</source>
@@ -1470,6 +1498,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>单元格顺序错乱</translation>
     </message>
     <message>
+        <source>it declares a document type</source>
+        <translation>其中声明了文档类型</translation>
+    </message>
+    <message>
         <source>its DIFAT loops</source>
         <translation>扩展分配表形成了循环</translation>
     </message>
@@ -1552,6 +1584,14 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>rows out of order</source>
         <translation>行顺序错乱</translation>
+    </message>
+    <message>
+        <source>sheet &quot;%1&quot; lists a cell of row %2 out of order</source>
+        <translation>工作表“%1”第 %2 行的单元格顺序错乱</translation>
+    </message>
+    <message>
+        <source>sheet &quot;%1&quot; lists row %2 out of order</source>
+        <translation>工作表“%1”的第 %2 行顺序错乱</translation>
     </message>
     <message>
         <source>sheet %1 lies past the end of the workbook stream</source>

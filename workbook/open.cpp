@@ -6,6 +6,7 @@
 #include "cfb/compound_file.h"
 #include "file_error.h"
 #include "ooxml/ooxml_workbook.h"
+#include "xmlss/xmlss_workbook.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +43,24 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path)
     if (head.size() >= 4 && biff::isOldBof(uint16_t(uint8_t(head[0]) | uint8_t(head[1]) << 8)) && uint8_t(head[2]) <= 16
         && head[3] == 0)
         biff::throwOldVersion(path);
+    // An XML Spreadsheet 2003 workbook, whatever its name (often .xls): by its root element.
+    const std::string start = file.peek(65536).toStdString();
+    if (xmlss::isXmlSpreadsheet(start))
+        return std::make_unique<xmlss::XmlSsWorkbook>(path, readWholeFile(file, path));
+    if (xmlss::looksLikeXml(start))
+        throwFileFailure(path, Message::tr("%1 is an XML file but not an Excel workbook (XML Spreadsheet 2003)."));
     throwFileFailure(path, Message::tr("%1 is not an Excel workbook."));
+}
+
+std::unique_ptr<Workbook> Workbook::openXmlSpreadsheet(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throwFileFailure(path, Message::tr("%1 cannot be read: %2."), fileReason(file));
+    if (!xmlss::isXmlSpreadsheet(file.peek(65536).toStdString()))
+        throwFileFailure(path, Message::tr("%1 is not an XML spreadsheet (XML Spreadsheet 2003)."));
+    file.close();
+    return open(path);
 }
 
 bool Workbook::isOwnFile(const QString &target) const

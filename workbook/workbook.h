@@ -45,6 +45,8 @@ class Workbook
 public:
     // Chooses the format by the file's first bytes, never by its extension.
     static std::unique_ptr<Workbook> open(const QString &path);
+    // Opens an XML Spreadsheet 2003 workbook; any other file is refused (wb::Error).
+    static std::unique_ptr<Workbook> openXmlSpreadsheet(const QString &path);
 
     virtual ~Workbook() = default;
     Workbook(const Workbook &) = delete;

@@ -221,6 +221,28 @@ private slots:
         QCOMPARE(ExcelDriver().open(file)->mergedRanges(1).size(), 1);
     }
 
+    void openXmlTakesXmlSpreadsheetsOnly()
+    {
+        const QString xml = m_dir.filePath("export.xls");
+        QFile f(xml);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"S\"><Table><Row>"
+                "<Cell><Data ss:Type=\"Number\">5</Data></Cell></Row></Table></Worksheet></Workbook>");
+        f.close();
+        {
+            ExcelDriver driver;
+            QVERIFY(driver.openXml(xml));
+            QCOMPARE(driver.cellValue("A1"), QStringLiteral("5"));
+            QVERIFY(driver.setCellValue("B1", "x"));
+            QVERIFY(!driver.openXml(m_threeSheets));
+            QVERIFY2(driver.lastError().contains("XML Spreadsheet 2003"), qPrintable(driver.lastError()));
+        }
+        ExcelDriver driver;
+        QVERIFY(driver.open(xml)); // recognised by content by open as well
+        QCOMPARE(driver.cellValue("B1"), QStringLiteral("x"));
+    }
+
     void openFailuresGiveNullAndAReason_data()
     {
         QTest::addColumn<QString>("name");
