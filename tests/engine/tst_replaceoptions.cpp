@@ -8,6 +8,7 @@
 #include "replacealgorithm.h"
 #include "sheetreference.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -232,31 +233,65 @@ private slots:
         }
     }
 
-    // Part of a cell keeps a string's runs: read back from the saved package by ElementTree.
+    // Part of a cell keeps a string's runs: read back from the saved file by another reader
+    // (ElementTree for .xlsx; xlrd and the raw records for .xls, and where asked LibreOffice's
+    // .xlsx of the saved .xls through ElementTree again).
     void richTextKeepsItsRuns_data()
     {
         QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("part");
         QTest::addColumn<Pairs>("pairs");
         QTest::addColumn<QString>("runs"); // JSON as tools/richruns.py prints it
+        QTest::addColumn<bool>("throughLibreOffice");
+        const char *options = R"({"Data!B1": [["rED A", true, false], ["nd ", false, false]], "Data!B2": [["rED And ", null, null]]})";
         QTest::newRow("xlsxwriter's rich string and a plain twin")
-            << "xlsx/options.xlsx" << Pairs{{"ed a", "ED A"}, {"blue", ""}}
-            << R"({"Data!B1": [["rED A", true, false], ["nd ", false, false]], "Data!B2": [["rED And ", null, null]]})";
+            << "xlsx/options.xlsx" << true << Pairs{{"ed a", "ED A"}, {"blue", ""}} << options << false;
+        QTest::newRow("the same in LibreOffice's .xls")
+            << "xls/options.xls" << true << Pairs{{"ed a", "ED A"}, {"blue", ""}} << options << false;
         QTest::newRow("phonetic runs go, their properties stay")
-            << "xlsx/phonetic.xlsx" << Pairs{{"字", "子"}, {"&", "+"}}
+            << "xlsx/phonetic.xlsx" << true << Pairs{{"字", "子"}, {"&", "+"}}
             << R"({"Strings!A1": [["漢子", null, null], {"phonetic": [], "properties": true}],)"
-               R"( "Strings!A2": [["bold", true, false], [" and + plain", false, false]]})";
+               R"( "Strings!A2": [["bold", true, false], [" and + plain", false, false]]})" << false;
+        QTest::newRow(".xls: the phonetic text goes, its properties stay")
+            << "xls/phonetic.xls" << true << Pairs{{"字", "子"}}
+            << R"({"Strings!A1": [["漢子", null, null], {"phonetic": [], "properties": true}]})" << false;
+
+        // rich.xls (tests/engine/make_rich_fixtures.py): a match across a run boundary, a run
+        // emptied, matches inside one run (CJK too), and a string of 40 runs of 220 characters
+        // over two records whose match lies in its 21st run.
+        QJsonObject rich = QJsonDocument::fromJson(
+            R"({"Rich!A1": [["rED A", true, false], ["nd ", false, false]],)"
+            R"( "Rich!A2": [["plaiN B", false, false], ["old", true, false], [" end", false, false]],)"
+            R"( "Rich!A3": [["上海", true, false], ["分公司", false, false]],)"
+            R"( "Rich!A5": [["rED And ", null, null]]})").object();
+        QJsonArray longRuns;
+        for (int k = 0; k < 40; ++k) {
+            QString text(220, QChar('a' + k % 26));
+            if (k == 20)
+                text = text.left(100) + "VALUE" + text.mid(103);
+            longRuns.append(QJsonArray{text, k % 2 == 0, false});
+        }
+        rich.insert("Rich!A4", longRuns);
+        const Pairs pairs{{"ed a", "ED A"}, {"blue", ""}, {"tail", "end"}, {"n b", "N B"}, {"北京", "上海"}, {"KEY", "VALUE"}};
+        QTest::newRow(".xls: runs kept around the matches, also through LibreOffice")
+            << "xls/rich.xls" << true << pairs << QString::fromUtf8(QJsonDocument(rich).toJson()) << true;
+        QTest::newRow(".xls: the whole cell replaced is plain, as before")
+            << "xls/rich.xls" << false << Pairs{{"red and blue", "purple"}}
+            << R"({"Rich!A1": [["purple", null, null]], "Rich!A5": [["purple", null, null]]})" << false;
     }
     void richTextKeepsItsRuns()
     {
         QFETCH(QString, source);
+        QFETCH(bool, part);
         QFETCH(Pairs, pairs);
         QFETCH(QString, runs);
-        const QString file = m_dir.filePath(QStringLiteral("rich.xlsx"));
+        QFETCH(bool, throughLibreOffice);
+        const QString file = m_dir.filePath(QStringLiteral("rich.") + QFileInfo(source).suffix());
         QFile::remove(file);
         QVERIFY(QFile::copy(QStringLiteral(VELMO_TESTS_DIR "/data/") + source, file));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         ReplaceOptions o;
-        o.partOfCell = true;
+        o.partOfCell = part;
         {
             ExcelDriver driver;
             QVERIFY(driver.open(file));
@@ -265,11 +300,20 @@ private slots:
             QVERIFY(driver.save());
         }
         const QJsonObject expected = QJsonDocument::fromJson(runs.toUtf8()).object();
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(VELMO_TESTS_DIR "/tools/richruns.py"), file} + expected.keys());
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(QJsonDocument::fromJson(p.readAllStandardOutput()).object(), expected);
+        const auto runsOf = [&](const QString &path) {
+            QProcess p;
+            p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(VELMO_TESTS_DIR "/tools/richruns.py"), path} + expected.keys());
+            return p.waitForFinished(60000) && p.exitCode() == 0 ? QJsonDocument::fromJson(p.readAllStandardOutput()).object() : QJsonObject();
+        };
+        QCOMPARE(runsOf(file), expected);
+        if (throughLibreOffice) {
+            QTemporaryDir out;
+            QProcess soffice;
+            soffice.start(QStringLiteral("soffice"), {"-env:UserInstallation=file://" + out.filePath("profile"), "--headless",
+                                                      "--convert-to", "xlsx", "--outdir", out.path(), file});
+            QVERIFY(soffice.waitForFinished(300000));
+            QCOMPARE(runsOf(out.filePath(QFileInfo(file).completeBaseName() + ".xlsx")), expected);
+        }
     }
 
     void invalidExpressionsAreNamed()

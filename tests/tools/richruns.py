@@ -2,7 +2,8 @@
 """Prints the formatting runs of cells as an independent reader sees them, as JSON:
 {"Sheet!A1": [["text", bold, italic], ...]} (a plain cell: one run with no format, [text, null, null]).
 
-richruns.py FILE SHEET!REF...   .xlsx read with ElementTree, .xls through xlrd's runlists.
+richruns.py FILE SHEET!REF...   .xlsx read with ElementTree, .xls through xlrd's runlists (bold:
+a font weight of 700 or more) and its shared string table's phonetic data read from the records.
 """
 import json
 import sys
@@ -57,10 +58,71 @@ def xlsx_runs(path, refs):
     return out
 
 
+def xls_phonetics(path):
+    """{(sheet number, row, column): [phonetic texts]} of every LabelSst cell whose shared
+    string has phonetic data (an ExtRst), read from the workbook stream's records."""
+    import struct
+    import olefile
+    data = olefile.OleFileIO(path).openstream("Workbook").read()
+    recs, pos = [], 0
+    while pos + 4 <= len(data):
+        rt, ln = struct.unpack_from("<HH", data, pos)
+        recs.append((pos, rt, data[pos + 4:pos + 4 + ln]))
+        pos += 4 + ln
+    first = next(i for i, (_, rt, _) in enumerate(recs) if rt == 0x00FC)
+    chunks = [recs[first][2]]
+    for _, rt, body in recs[first + 1:]:
+        if rt != 0x003C:
+            break
+        chunks.append(body)
+    at = [0, 8]  # chunk, offset
+
+    def take(n):
+        out = b""
+        while len(out) < n:
+            if at[1] == len(chunks[at[0]]):
+                at[0], at[1] = at[0] + 1, 0
+            got = chunks[at[0]][at[1]:at[1] + n - len(out)]
+            at[1] += len(got)
+            out += got
+        return out
+
+    phonetic = {}
+    for index in range(struct.unpack_from("<I", chunks[0], 4)[0]):
+        cch, flags = struct.unpack("<HB", take(3))
+        runs = struct.unpack("<H", take(2))[0] if flags & 8 else 0
+        ext = struct.unpack("<I", take(4))[0] if flags & 4 else 0
+        left, wide = cch, flags & 1
+        while left:
+            if at[1] == len(chunks[at[0]]):
+                at[0], at[1] = at[0] + 1, 0
+                wide = take(1)[0] & 1
+            n = min(left, (len(chunks[at[0]]) - at[1]) // (2 if wide else 1))
+            take(n * (2 if wide else 1))
+            left -= n
+        take(4 * runs)
+        if ext:
+            rst = take(ext)
+            count = struct.unpack_from("<H", rst, 10)[0]
+            phonetic[index] = [rst[14:14 + 2 * count].decode("utf-16-le")] if count else []
+    bofs = [struct.unpack_from("<I", body)[0] for _, rt, body in recs if rt == 0x0085]
+    out = {}
+    for n, bof in enumerate(bofs):
+        for pos, rt, body in recs:
+            if pos > bof and rt == 0x000A:
+                break
+            if pos > bof and rt == 0x00FD:
+                r, c, _, isst = struct.unpack_from("<HHHI", body)
+                if isst in phonetic:
+                    out[(n, r, c)] = phonetic[isst]
+    return out
+
+
 def xls_runs(path, refs):
     import xlrd
     from openpyxl.utils.cell import coordinate_from_string, column_index_from_string
     book = xlrd.open_workbook(path, formatting_info=True)
+    phonetics = xls_phonetics(path)
     out = {}
     for ref in refs:
         sheet_name, cell = ref.rsplit("!", 1)
@@ -69,17 +131,20 @@ def xls_runs(path, refs):
         r, c = row - 1, column_index_from_string(col) - 1
         text = str(sheet.cell_value(r, c))
         runlist = sheet.rich_text_runlist_map.get((r, c))
-        if not runlist:
-            out[ref] = [[text, None, None]]
-            continue
         runs = []
-        starts = [s for s, _ in runlist] + [len(text)]
-        if runlist[0][0] > 0:
-            font = book.font_list[book.xf_list[sheet.cell_xf_index(r, c)].font_index]
-            runs.append([text[:runlist[0][0]], bool(font.bold), bool(font.italic)])
-        for i, (start, font_index) in enumerate(runlist):
-            font = book.font_list[font_index]
-            runs.append([text[start:starts[i + 1]], bool(font.bold), bool(font.italic)])
+        if not runlist:
+            runs.append([text, None, None])
+        else:
+            starts = [s for s, _ in runlist] + [len(text)]
+            if runlist[0][0] > 0:
+                font = book.font_list[book.xf_list[sheet.cell_xf_index(r, c)].font_index]
+                runs.append([text[:runlist[0][0]], font.weight >= 700, bool(font.italic)])
+            for i, (start, font_index) in enumerate(runlist):
+                font = book.font_list[font_index]
+                runs.append([text[start:starts[i + 1]], font.weight >= 700, bool(font.italic)])
+        phonetic = phonetics.get((book.sheet_names().index(sheet_name), r, c))
+        if phonetic is not None:
+            runs.append({"phonetic": phonetic, "properties": True})
         out[ref] = runs
     return out
 

@@ -326,6 +326,57 @@ private slots:
         QCOMPARE(written[QStringLiteral("B4")], fixture[QStringLiteral("B4")]);
     }
 
+    void richStringsKeepTheirRuns()
+    {
+        // rich.xls (LibreOffice's): A1 "red and blue" in fonts 5 (bold), 0 and 6 (italic), as
+        // xlrd reads it. New strings with runs: one wide and long with 3,000 runs, so that its
+        // characters and its runs both go on in CONTINUE records; one whose runs name no font
+        // (the cell's own), one that is a number, one over a plain cell.
+        const QString source = xlsprobe::fixturePath(QStringLiteral("rich.xls"));
+        const QString path = m_dir.filePath(QStringLiteral("runs.xls"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(source, path) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        const QJsonObject before = xlsprobe::cells(path);
+        const QJsonObject streams = xlsprobe::streams(path);
+        auto book = Workbook::open(path);
+        const RichText a1 = book->cellRichText(0, 1, 1);
+        QCOMPARE(a1.text, QStringLiteral("red and blue"));
+        QCOMPARE(int(a1.runs.size()), 3);
+        QCOMPARE((std::vector<int>{a1.runs[0].start, a1.runs[1].start, a1.runs[2].start}), (std::vector<int>{0, 3, 8}));
+        QCOMPARE((QStringList{a1.runs[0].format.c_str(), a1.runs[1].format.c_str(), a1.runs[2].format.c_str()}),
+                 (QStringList{"5", "0", "6"}));
+        QVERIFY(book->cellRichText(0, 5, 1).isPlain());
+
+        RichText longText;
+        QJsonArray longRuns;
+        for (int k = 0; k < 3000; ++k) {
+            const QString piece = QString(2, QChar(0x4E00 + k % 50));
+            longRuns.append(QJsonArray{piece, k % 2 == 0, false});
+            longText.runs.push_back({longText.text.size(), k % 2 ? "0" : "5"});
+            longText.text += piece;
+        }
+        book->setCellRichText(0, 6, 1, longText);
+        book->setCellRichText(0, 7, 1, RichText{"abcdef", {{0, "6"}, {2, ""}, {4, "no font"}}, {}});
+        book->setCellRichText(0, 8, 1, RichText{"42", {{0, "5"}, {1, "6"}}, {}});
+        book->setCellRichText(0, 5, 1, RichText{"bold end", {{0, "5"}, {4, "0"}}, {}});
+        QCOMPARE(book->cellRichText(0, 7, 1).runs.size(), std::size_t(2)); // read back before saving
+        book->save();
+        const QJsonObject changed{{"Rich", QJsonObject{{"A5", "bold end"}, {"A6", longText.text}, {"A7", "abcdef"}, {"A8", "42"}}}};
+        check(*book, source, before, streams, changed);
+
+        QProcess p;
+        const QString tool = QFileInfo(QStringLiteral(WB_XLS_PROBE_SCRIPT)).absolutePath() + QStringLiteral("/../tools/richruns.py");
+        p.start(QStringLiteral("/usr/bin/python3"), {tool, path, "Rich!A1", "Rich!A5", "Rich!A6", "Rich!A7", "Rich!A8"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonObject runs = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QCOMPARE(runs["Rich!A1"].toArray(), QJsonDocument::fromJson(R"([["red", true, false], [" and ", false, false], ["blue", false, true]])").array());
+        QCOMPARE(runs["Rich!A5"].toArray(), QJsonDocument::fromJson(R"([["bold", true, false], [" end", false, false]])").array());
+        QCOMPARE(runs["Rich!A6"].toArray(), longRuns);
+        QCOMPARE(runs["Rich!A7"].toArray(), QJsonDocument::fromJson(R"([["ab", false, true], ["cdef", false, false]])").array());
+        QCOMPARE(runs["Rich!A8"].toArray(), QJsonDocument::fromJson(R"([["42.0", null, null]])").array()); // a number, as xlrd prints it
+    }
+
     void excel95Workbooks()
     {
         // Excel 95 (BIFF5) workbooks from gnumeric: texts live in Label records in the

@@ -72,6 +72,19 @@ void BiffWorkbook::setCellFormula(int sheet, int row, int column, const QString 
 
 void BiffWorkbook::setCellText(int sheet, int row, int column, const QString &text)
 {
+    writeText(sheet, row, column, text, nullptr);
+}
+
+void BiffWorkbook::setCellRichText(int sheet, int row, int column, const RichText &text)
+{
+    ensureOpen();
+    // Excel 95 keeps a cell's text in a Label record of its own: it is written as plain text.
+    const bool plain = (text.isPlain() && text.phoneticProperties.empty()) || m_globals.biff5;
+    writeText(sheet, row, column, text.text, plain ? nullptr : &text);
+}
+
+void BiffWorkbook::writeText(int sheet, int row, int column, const QString &text, const RichText *rich)
+{
     ensureOpen();
     if (row < 1 || column < 1)
         throw Error(fileSentence(path(), Message::tr("%1 has no cell at row %2, column %3."), row, column));
@@ -144,7 +157,7 @@ void BiffWorkbook::setCellText(int sheet, int row, int column, const QString &te
         leaveSharedGroup(sheet, *stored);
     SharedStrings &sst = *m_strings; // loaded by context()
     if (cell.type == NewCell::Type::Sst) {
-        cell.sst = sst.indexFor(text);
+        cell.sst = rich ? sst.indexFor(text, fromRichText(*rich, m_globals.fontOf(cell.xf))) : sst.indexFor(text);
         sst.addReferences(1);
     }
     if (wasString)

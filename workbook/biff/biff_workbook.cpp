@@ -132,6 +132,35 @@ QString BiffWorkbook::cellText(int sheet, int row, int column)
     return c ? biff::cellText(context(), *c) : QString();
 }
 
+RichText BiffWorkbook::cellRichText(int sheet, int row, int column)
+{
+    ensureOpen();
+    const SheetIndex *ix = index(sheet);
+    if (!ix || m_globals.biff5 || row < 1 || row > maxRows() || column < 1 || column > kMaxColumns)
+        return RichText{cellText(sheet, row, column), {}, {}};
+    const ValueContext ctx = context();
+    const SheetEdits &edits = m_sheets[std::size_t(sheet)].edits;
+    const auto it = edits.cells.find(uint32_t(row - 1) << 8 | uint32_t(column - 1));
+    const CellEntry *c = it == edits.cells.end() ? ix->find(row - 1, column - 1) : nullptr;
+    const QString text = it != edits.cells.end() ? biff::cellText(ctx, it->second) : c ? biff::cellText(ctx, *c) : QString();
+    StringFormat format;
+    if (it != edits.cells.end() && it->second.type == NewCell::Type::Sst) {
+        if (const StringFormat *f = ctx.strings.format(it->second.sst))
+            format = *f;
+    } else if (c && c->kind == CellKind::LabelSst) {
+        if (const StringFormat *f = ctx.strings.format(le32(m_stream.data() + c->offset + 4 + 6)))
+            format = *f;
+    } else if (c && c->kind == CellKind::RString) {
+        // RString: the cell's text, then its runs in the record.
+        const char *d = m_stream.data() + c->offset + 4;
+        const std::size_t size = le16(d - 2);
+        std::size_t pos = 6;
+        readUnicodeString(d, size, pos, false, path());
+        format.runs = rstringRuns(d, size, pos);
+    }
+    return toRichText(text, format);
+}
+
 void BiffWorkbook::forEachCell(int sheet, const CellRange &range,
                                const std::function<void(int, int, const QString &)> &visit)
 {

@@ -54,6 +54,8 @@ public:
     QString cellFormula(int sheet, int row, int column) override;
     bool hasFormula(int sheet, int row, int column) override;
     void setCellFormula(int sheet, int row, int column, const QString &formula) override;
+    RichText cellRichText(int sheet, int row, int column) override;
+    void setCellRichText(int sheet, int row, int column, const RichText &text) override;
 
     void setActiveSheet(int sheet) override;
     void deleteSheet(int sheet) override;
@@ -87,6 +89,8 @@ private:
     QString refText(int sheet, int row, int column) const;
     void leaveSharedGroup(int sheet, const CellEntry &cell);
     uint16_t inheritedXf(const SheetIndex &index, int row, int column) const;
+    // setCellText, and with rich (BIFF8) the string keeps those runs and phonetic properties.
+    void writeText(int sheet, int row, int column, const QString &text, const RichText *rich);
     std::string assemble(); // the new workbook stream
     void writeTo(const QString &target);
 

@@ -111,6 +111,7 @@ Globals readGlobals(std::string_view stream, const QString &path)
                 damaged(path, Message::tr("a cell format is cut short"));
             xfFormats.push_back(le16(r.data + 2));
             g.xfLocked.push_back(le16(r.data + 4) & 1);
+            g.xfFonts.push_back(le16(r.data));
             break;
         case rt::SST: {
             g.sst = r.offset;

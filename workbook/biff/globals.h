@@ -29,6 +29,7 @@ struct Globals
     bool date1904 = false;
     std::vector<uint8_t> xfKinds; // per XF: text::NumberFormatKind of its number format
     std::vector<bool> xfLocked;   // per XF: fLocked
+    std::vector<uint16_t> xfFonts; // per XF: its font (ifnt)
     uint32_t sst = 0, sstEnd = 0;       // the SST record and its CONTINUE records (0: none)
     uint32_t extSst = 0, extSstEnd = 0; // the EXTSST record (0: none)
     uint32_t eof = 0;                   // the globals' EOF record
@@ -37,6 +38,7 @@ struct Globals
     bool isText(unsigned xf) const;
     // Cells are locked unless their format says otherwise (an unknown XF counts as locked).
     bool isLocked(unsigned xf) const { return xf >= xfLocked.size() || xfLocked[xf]; }
+    uint16_t fontOf(unsigned xf) const { return xf < xfFonts.size() ? xfFonts[xf] : 0; }
 };
 
 // Reads the globals of a BIFF8 or BIFF5 stream; throws wb::Error naming the file for an

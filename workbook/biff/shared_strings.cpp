@@ -6,6 +6,12 @@
 
 namespace wb::biff {
 
+namespace {
+// The phonetic data written for a changed text: its properties and no phonetic text (the old
+// one belongs to the old characters).
+constexpr std::size_t kPhoneticSize = 14;
+} // namespace
+
 void SharedStrings::load(std::string_view stream, uint32_t sst, const QString &path)
 {
     m_path = path;
@@ -37,10 +43,25 @@ void SharedStrings::load(std::string_view stream, uint32_t sst, const QString &p
         const uint16_t runs = (flags & 0x08) ? in.u16() : 0;
         const uint32_t ext = (flags & 0x04) ? in.u32() : 0;
         in.chars(cch, flags & 1, m_chars);
-        in.skip(std::size_t(runs) * 4);
-        in.skip(ext);
+        StringFormat format;
+        format.runs.resize(runs);
+        for (FormatRun &run : format.runs) {
+            run.ich = in.u16();
+            run.font = in.u16();
+        }
+        // ExtRst: reserved, cb, then the phonetic properties (Phs), the phonetic text and its runs.
+        if (ext >= 8) {
+            in.skip(4);
+            for (int b = 0; b < 4; ++b)
+                format.phonetic.push_back(char(in.u8()));
+            in.skip(ext - 8);
+        } else {
+            in.skip(ext);
+        }
         m_offsets.push_back(uint32_t(m_chars.size()));
         m_rich.push_back(runs != 0 || ext != 0);
+        if (!format.empty())
+            m_formats.emplace(i, std::move(format));
     }
     m_loaded = unique;
     // New texts are appended after the last entry: nothing may follow it.
@@ -55,6 +76,25 @@ QString SharedStrings::text(uint32_t index) const
         return QString();
     return QString(reinterpret_cast<const QChar *>(m_chars.data() + m_offsets[index]),
                    int(m_offsets[index + 1] - m_offsets[index]));
+}
+
+const StringFormat *SharedStrings::format(uint32_t index) const
+{
+    const auto it = m_formats.find(index);
+    return it == m_formats.end() ? nullptr : &it->second;
+}
+
+uint32_t SharedStrings::indexFor(const QString &text, StringFormat format)
+{
+    if (format.empty())
+        return indexFor(text);
+    const uint32_t index = uint32_t(size());
+    m_chars.append(reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()));
+    m_offsets.push_back(uint32_t(m_chars.size()));
+    m_rich.push_back(true); // never found as a plain text
+    m_formats.emplace(index, std::move(format));
+    m_modified = true;
+    return index;
 }
 
 uint32_t SharedStrings::hashOf(const char16_t *s, std::size_t n)
@@ -122,13 +162,22 @@ void SharedStrings::append(std::string &out, std::size_t &lastHeader, uint32_t a
     for (std::size_t i = 0; i < left; ++i)
         wide = wide || c[i] > 0xFF;
     const std::size_t width = wide ? 2 : 1;
-    // The entry's header (count and flags) never splits, nor does it end a record alone.
-    if (room() < 3 + (left ? width : 0))
+    const StringFormat *format = this->format(uint32_t(index));
+    const std::size_t runs = format ? format->runs.size() : 0;
+    const bool phonetic = format && !format->phonetic.empty();
+    // The entry's header (count, flags, run count, phonetic size) never splits, nor does it
+    // end a record alone.
+    const std::size_t header = 3 + (runs ? 2 : 0) + (phonetic ? 4 : 0);
+    if (room() < header + (left ? width : 0))
         startContinue();
     where.start.push_back(at + uint32_t(out.size()));
     where.cbOffset.push_back(uint32_t(out.size() - lastHeader));
     zip::put16(out, uint16_t(left));
-    out.push_back(char(wide ? 1 : 0));
+    out.push_back(char((wide ? 0x01 : 0) | (phonetic ? 0x04 : 0) | (runs ? 0x08 : 0)));
+    if (runs)
+        zip::put16(out, uint16_t(runs));
+    if (phonetic)
+        zip::put32(out, uint32_t(kPhoneticSize));
     while (left > 0) {
         const std::size_t n = std::min(left, room() / width);
         for (std::size_t i = 0; i < n; ++i) {
@@ -143,6 +192,25 @@ void SharedStrings::append(std::string &out, std::size_t &lastHeader, uint32_t a
             startContinue(); // the characters go on after a repeated flags byte
             out.push_back(char(wide ? 1 : 0));
         }
+    }
+    // Runs follow the characters, a record holding whole runs only; the phonetic data stays
+    // in one record.
+    for (std::size_t r = 0; r < runs; ++r) {
+        if (room() < 4)
+            startContinue();
+        zip::put16(out, format->runs[r].ich);
+        zip::put16(out, format->runs[r].font);
+    }
+    if (phonetic) {
+        if (room() < kPhoneticSize)
+            startContinue();
+        zip::put16(out, 1); // reserved
+        zip::put16(out, uint16_t(kPhoneticSize - 4));
+        out.append(format->phonetic, 0, 4);
+        out.append(std::string(4 - std::min<std::size_t>(4, format->phonetic.size()), '\0'));
+        zip::put16(out, 0); // no phonetic runs,
+        zip::put16(out, 0); // no phonetic characters,
+        zip::put16(out, 0); // and the string of them empty
     }
     close();
 }

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "records.h"
+#include "string_format.h"
 
 #include <QString>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace wb::biff {
 
-// The shared string table (SST with its CONTINUE records) held as one UTF-16 arena. New texts
-// are appended; the table's original bytes are kept as they were, and saving extends its last
-// record and adds CONTINUE records (splitting a text's characters with a repeated flags byte),
-// then builds EXTSST afresh.
+// The shared string table (SST with its CONTINUE records) held as one UTF-16 arena, with the
+// formatting runs and phonetic properties of the entries that have them. New texts are
+// appended; the table's original bytes are kept as they were, and saving extends its last
+// record and adds CONTINUE records (splitting a text's characters with a repeated flags byte,
+// never a run or the phonetic data), then builds EXTSST afresh.
 class SharedStrings
 {
 public:
@@ -21,8 +24,12 @@ public:
     std::size_t size() const { return m_offsets.size() - 1; }
     // The plain text of entry index (rich runs and phonetic text left out); "" past the end.
     QString text(uint32_t index) const;
+    // The runs and phonetic properties of entry index; null for a plain entry.
+    const StringFormat *format(uint32_t index) const;
     // An identical plain entry, else a new one appended.
     uint32_t indexFor(const QString &text);
+    // A new entry with runs or phonetic properties (a plain format: as indexFor).
+    uint32_t indexFor(const QString &text, StringFormat format);
     void addReferences(int delta) { m_total += delta; m_modified = true; }
     bool isModified() const { return m_modified; }
 
@@ -40,6 +47,7 @@ private:
     std::u16string m_chars;
     std::vector<uint32_t> m_offsets{0};   // entry i is m_chars[m_offsets[i], m_offsets[i + 1])
     std::vector<bool> m_rich;             // has runs or phonetic data
+    std::unordered_map<uint32_t, StringFormat> m_formats; // of the entries that have runs or Phs
     std::vector<uint32_t> m_start, m_cbOffset; // for EXTSST: stream offset, offset in its record
     std::size_t m_loaded = 0;             // entries read from the file
     uint32_t m_sst = 0, m_sstEnd = 0;     // original record span
