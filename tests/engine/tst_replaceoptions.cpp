@@ -275,6 +275,9 @@ private slots:
         const Pairs pairs{{"ed a", "ED A"}, {"blue", ""}, {"tail", "end"}, {"n b", "N B"}, {"北京", "上海"}, {"KEY", "VALUE"}};
         QTest::newRow(".xls: runs kept around the matches, also through LibreOffice")
             << "xls/rich.xls" << true << pairs << QString::fromUtf8(QJsonDocument(rich).toJson()) << true;
+        QTest::newRow(".xls: a cell stored with its runs (RString), text before its first run")
+            << "xls/rstring.xls" << true << Pairs{{"the ", "a "}, {"rstring", "RString"}}
+            << R"({"Cells!A2": [["a ", false, false], ["RString", true, false], [" cell", false, false]]})" << false;
         QTest::newRow(".xls: the whole cell replaced is plain, as before")
             << "xls/rich.xls" << false << Pairs{{"red and blue", "purple"}}
             << R"({"Rich!A1": [["purple", null, null]], "Rich!A5": [["purple", null, null]]})" << false;
