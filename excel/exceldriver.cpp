@@ -183,6 +183,50 @@ bool ExcelDriver::changeMerges(const QString &ref, bool merge)
     });
 }
 
+bool ExcelDriver::insertRows(const QString &ref, int shift)
+{
+    Q_UNUSED(shift);
+    CellTarget target;
+    if (!locate(0, ref, target))
+        return false;
+    return guarded(false, [&] {
+        target.workbook->insertRows(target.sheet, target.range.first.row, target.range.last.row - target.range.first.row + 1);
+        return true;
+    });
+}
+
+bool ExcelDriver::insertColumns(const QString &ref, int shift)
+{
+    Q_UNUSED(shift);
+    CellTarget target;
+    if (!locate(0, ref, target))
+        return false;
+    return guarded(false, [&] {
+        target.workbook->insertColumns(target.sheet, target.range.first.column,
+                                       target.range.last.column - target.range.first.column + 1);
+        return true;
+    });
+}
+
+bool ExcelDriver::insertCells(const QString &ref, int shift)
+{
+    CellTarget target;
+    if (!locate(0, ref, target))
+        return false;
+    const int rows = target.range.last.row - target.range.first.row + 1;
+    const int columns = target.range.last.column - target.range.first.column + 1;
+    const wb::InsertShift direction = shift == kShiftDown      ? wb::InsertShift::Down
+                                    : shift == kShiftToRight   ? wb::InsertShift::Right
+                                    : columns > rows           ? wb::InsertShift::Down
+                                                               : wb::InsertShift::Right;
+    return guarded(false, [&] {
+        target.workbook->insertCells(target.sheet, wb::CellRange{target.range.first.row, target.range.first.column,
+                                                                 target.range.last.row, target.range.last.column},
+                                     direction);
+        return true;
+    });
+}
+
 QVector<wb::CellRange> ExcelDriver::mergedRanges()
 {
     wb::Workbook *workbook = activeWorkbook();

@@ -61,6 +61,16 @@ public:
     // The merged ranges of the active sheet.
     QVector<wb::CellRange> mergedRanges();
 
+    // Inserting entire rows above ref's first row (as many as ref has rows), entire columns
+    // left of its first column, or blank cells the size of ref: shift -4121 moves the cells
+    // below down, -4161 the cells to the right right; any other value decides by ref's shape
+    // (wider than tall: down, else right). shift does not matter for rows and columns. False,
+    // with the reason in lastError(), when refused: nothing changed.
+    bool insertRows(const QString &ref, int shift = 0);
+    bool insertColumns(const QString &ref, int shift = 0);
+    bool insertCells(const QString &ref, int shift = 0);
+    static constexpr int kShiftDown = -4121, kShiftToRight = -4161;
+
     int usedRowCount();
     int usedColumnCount();
 

@@ -958,6 +958,18 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 无法删除工作表“%2”：名称 %3 属于该工作表。</translation>
     </message>
     <message>
+        <source>%1 cannot insert cells on sheet &quot;%2&quot;: moving cells with every reference to them is not supported yet.</source>
+        <translation>%1 无法在工作表“%2”中插入单元格：暂不支持连同所有引用一起移动单元格。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert columns on sheet &quot;%2&quot;: moving cells with every reference to them is not supported yet.</source>
+        <translation>%1 无法在工作表“%2”中插入列：暂不支持连同所有引用一起移动单元格。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert rows on sheet &quot;%2&quot;: moving cells with every reference to them is not supported yet.</source>
+        <translation>%1 无法在工作表“%2”中插入行：暂不支持连同所有引用一起移动单元格。</translation>
+    </message>
+    <message>
         <source>%1 cannot make another sheet active: not supported for this format.</source>
         <translation>%1 无法激活其他工作表：此格式不支持。</translation>
     </message>

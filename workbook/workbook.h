@@ -31,6 +31,10 @@ struct CellRange
 // "A1" or "A1:C3".
 QString rangeText(const CellRange &range);
 
+// Where insertCells moves the cells in the way: down within the range's columns, or right
+// within its rows.
+enum class InsertShift { Down, Right };
+
 enum class SheetKind { Worksheet, Chartsheet, Other };
 enum class SheetState { Visible, Hidden, VeryHidden };
 
@@ -121,6 +125,12 @@ public:
     void mergeCells(int sheet, const CellRange &range);
     // Every merged range that meets range is unmerged; values stay where they are.
     void unmergeCells(int sheet, const CellRange &range);
+    // Inserting rows (count above row), columns (count left of column) or blank cells the size
+    // of range, moving everything that points at moved cells with them. No format carries
+    // that through yet: each refuses (wb::WriteRefused) and changes nothing.
+    virtual void insertRows(int sheet, int row, int count);
+    virtual void insertColumns(int sheet, int column, int count);
+    virtual void insertCells(int sheet, const CellRange &range, InsertShift shift);
 
     virtual bool isModified() const = 0;
     // Saves in place, atomically; does nothing when nothing changed.

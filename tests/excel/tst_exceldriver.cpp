@@ -221,6 +221,30 @@ private slots:
         QCOMPARE(ExcelDriver().open(file)->mergedRanges(1).size(), 1);
     }
 
+    // Inserting cells is refused for now, naming the reason, and changes nothing.
+    void insertsAreRefusedAndChangeNothing()
+    {
+        const QString file = m_dir.filePath("insert.xlsx");
+        QVERIFY(QFile::copy(m_threeSheets, file));
+        const auto bytes = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        };
+        const QByteArray before = bytes();
+        {
+            ExcelDriver driver;
+            QVERIFY(driver.open(file));
+            QVERIFY(!driver.insertRows("A2"));
+            QVERIFY2(driver.lastError().contains("insert rows") && driver.lastFailureWasRefusal(), qPrintable(driver.lastError()));
+            QVERIFY(!driver.insertColumns("B1:C1", ExcelDriver::kShiftToRight));
+            QVERIFY(!driver.insertCells("B2:C2", ExcelDriver::kShiftDown));
+            QVERIFY(!driver.insertCells("hello"));
+            QVERIFY2(driver.lastError().contains("hello"), qPrintable(driver.lastError()));
+        }
+        QCOMPARE(bytes(), before);
+    }
+
     void openXmlTakesXmlSpreadsheetsOnly()
     {
         const QString xml = m_dir.filePath("export.xls");
