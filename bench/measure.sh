@@ -26,3 +26,21 @@ measure() {
     printf '%s\n' "${times[@]}" | sort -n | sed -n 2p | tr '\n' ' '
     echo "$peak"
 }
+
+# measure_cpu PREPARE COMMAND...: "median_cpu_seconds median_wall_seconds peak_kib" of $RUNS runs
+# (default 3, odd; processor time is user + system: on a machine shared with other work the wall
+# time mostly measures the others; peak resident memory the largest of the runs).
+measure_cpu() {
+    local prepare=$1; shift
+    local cpu=() wall=() peak=0 runs=${RUNS:-3}
+    for (( i = 0; i < runs; ++i )); do
+        $prepare
+        /usr/bin/time -f "%U %S %e %M" -o "$work/time" "$@" >"$work/out" 2>"$work/err" || {
+            echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
+        read -r u s e kib < "$work/time"
+        cpu+=("$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')"); wall+=("$e")
+        (( kib > peak )) && peak=$kib
+    done
+    local mid=$(( runs / 2 + 1 ))
+    echo "$(printf '%s\n' "${cpu[@]}" | sort -n | sed -n ${mid}p) $(printf '%s\n' "${wall[@]}" | sort -n | sed -n ${mid}p) $peak"
+}

@@ -14,29 +14,15 @@ bench_build /tmp/velmo-cli-bench velmoexcel-cli
 cli="$BUILD_DIR/cli/velmoexcel-cli"
 [ -f "$work/inputs/many.xlsx" ] || /usr/bin/python3 "$ROOT/bench/make_cli_workloads.py" "$work/inputs"
 
-# measure_cpu PREPARE COMMAND...: "median_cpu_seconds median_wall_seconds" of three runs.
-measure_cpu() {
-    local prepare=$1; shift
-    local cpu=() wall=()
-    for i in 1 2 3; do
-        $prepare
-        /usr/bin/time -f "%U %S %e" -o "$work/time" "$@" >"$work/out" 2>"$work/err" || {
-            echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
-        read -r u s e < "$work/time"
-        cpu+=("$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')"); wall+=("$e")
-    done
-    echo "$(printf '%s\n' "${cpu[@]}" | sort -n | sed -n 2p) $(printf '%s\n' "${wall[@]}" | sort -n | sed -n 2p)"
-}
-
 fresh_big() { cp "$work/inputs/big.xlsx" "$work/big.xlsx"; }
 fresh_many() { cp "$work/inputs/many.xlsx" "$work/many.xlsx"; }
 
-read -r mw mww < <(measure_cpu fresh_many "$cli" --pairs "$work/inputs/pairs10000.tsv" "$work/many.xlsx")
-read -r mp mpw < <(measure_cpu fresh_many "$cli" --part --pairs "$work/inputs/pairs10000.tsv" "$work/many.xlsx")
-read -r mf mfw < <(measure_cpu fresh_many "$cli" --part --ignore-case --ignore-width --pairs "$work/inputs/pairs10000.tsv" "$work/many.xlsx")
-read -r bw bww < <(measure_cpu fresh_big "$cli" --pairs "$work/inputs/pairs50.tsv" "$work/big.xlsx")
-read -r bp bpw < <(measure_cpu fresh_big "$cli" --part --pairs "$work/inputs/pairs50.tsv" "$work/big.xlsx")
-read -r bf bfw < <(measure_cpu fresh_big "$cli" --part --ignore-case --ignore-width --pairs "$work/inputs/pairs50.tsv" "$work/big.xlsx")
+read -r mw mww _ < <(measure_cpu fresh_many "$cli" --pairs "$work/inputs/pairs10000.tsv" "$work/many.xlsx")
+read -r mp mpw _ < <(measure_cpu fresh_many "$cli" --part --pairs "$work/inputs/pairs10000.tsv" "$work/many.xlsx")
+read -r mf mfw _ < <(measure_cpu fresh_many "$cli" --part --ignore-case --ignore-width --pairs "$work/inputs/pairs10000.tsv" "$work/many.xlsx")
+read -r bw bww _ < <(measure_cpu fresh_big "$cli" --pairs "$work/inputs/pairs50.tsv" "$work/big.xlsx")
+read -r bp bpw _ < <(measure_cpu fresh_big "$cli" --part --pairs "$work/inputs/pairs50.tsv" "$work/big.xlsx")
+read -r bf bfw _ < <(measure_cpu fresh_big "$cli" --part --ignore-case --ignore-width --pairs "$work/inputs/pairs50.tsv" "$work/big.xlsx")
 
 awk -v mw="$mw" -v mp="$mp" -v mf="$mf" -v bw="$bw" -v bp="$bp" -v bf="$bf" \
     -v mww="$mww" -v mpw="$mpw" -v mfw="$mfw" -v bww="$bww" -v bpw="$bpw" -v bfw="$bfw" 'BEGIN {

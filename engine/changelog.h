@@ -43,6 +43,7 @@ public:
     std::string_view afterUtf8(int i) const;
     // "B7", or the reference as given for an entry that names no cell.
     QString cellReference(int i) const;
+    std::string cellReferenceUtf8(int i) const;
     const QStringList &sheetNames() const { return m_sheets; }
 
     // Bytes held, for the benchmarks' memory figures.

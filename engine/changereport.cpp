@@ -102,10 +102,10 @@ void writeRows(QIODevice &out, const Workbook &workbook, bool dryRun)
         sheets << name.toUtf8();
     for (int i = 0; i < log->size(); ++i) {
         const QByteArray &sheet = sheets.at(log->sheet(i));
-        const QByteArray cell = log->cellReference(i).toUtf8(); // a reference as given may name a sheet
+        const std::string cell = log->cellReferenceUtf8(i); // a reference as given may name a sheet
         csv.field(pathText);
         csv.field(std::string_view(sheet.constData(), std::size_t(sheet.size())));
-        csv.field(std::string_view(cell.constData(), std::size_t(cell.size())));
+        csv.field(std::string_view(cell));
         csv.field(log->beforeUtf8(i));
         csv.field(log->afterUtf8(i));
         csv.field(statusText(log->kind(i), dryRun));

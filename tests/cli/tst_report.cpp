@@ -128,14 +128,17 @@ private slots:
         QCOMPARE(fx::bytes(book), before);
         QCOMPARE(rows(readCsv(dry)).value(1), (QStringList{book, "Sheet1", "A1", "x", "y", "would change"}));
 
-        QCOMPARE(run({"--by-position", "--report", report, "--pair", "B2", "新", "--pair", "hello", "x", book}), 1);
+        QCOMPARE(run({"--by-position", "--report", report, "--pair", "B2", "新", "--pair", "hello", "x", "--pair", "AB12",
+                      "远", book}),
+                 1);
         const QList<QStringList> all = rows(readCsv(report));
-        QCOMPARE(all.size(), 3);
+        QCOMPARE(all.size(), 4);
         QCOMPARE(all[1], (QStringList{book, "Sheet1", "B2", "旧", "新", "changed"}));
         QCOMPARE(all[2].mid(0, 4), (QStringList{book, "Sheet1", "hello", ""}));
         QVERIFY2(all[2][4].contains("hello"), qPrintable(all[2][4]));
         QCOMPARE(all[2][5], QStringLiteral("refused"));
-        QCOMPARE(fx::cells(book), (QVariantMap{{"A1", "x"}, {"B2", "新"}}));
+        QCOMPARE(all[3], (QStringList{book, "Sheet1", "AB12", "", "远", "changed"}));
+        QCOMPARE(fx::cells(book), (QVariantMap{{"A1", "x"}, {"B2", "新"}, {"AB12", "远"}}));
     }
 
     // Options: every worksheet by name, the skipped formula cell and the ignored pair as rows
