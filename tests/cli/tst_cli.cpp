@@ -35,12 +35,6 @@ class CliTest : public QObject
         r.err = QString::fromLocal8Bit(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
         return r;
     }
-    void writeFile(const QString &file, const QByteArray &content)
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    }
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
@@ -87,7 +81,7 @@ private slots:
     {
         const QString book = path("escapes.xlsx"), pairs = path("pairs.tsv");
         QVERIFY(fx::makeSheet(book, {{"A1", "a\\b"}, {"A2", "tab\there"}}));
-        writeFile(pairs, "a\\\\b\tline1\\nline2\r\ntab\\there\tC:\\temp\n");
+        QVERIFY(fx::writeBytes(pairs, "a\\\\b\tline1\\nline2\r\ntab\\there\tC:\\temp\n"));
         const Result r = run({"--pairs", pairs, book});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringList{book + ": 2 cells changed"});
@@ -112,7 +106,7 @@ private slots:
     {
         const QString good = path("good.xlsx"), notBook = path("notes.xlsx"), missing = path("missing.xlsx");
         QVERIFY(fx::makeSheet(good, {{"A1", "x"}}));
-        writeFile(notBook, "plain text");
+        QVERIFY(fx::writeBytes(notBook, "plain text"));
         const Result r = run({"--pair", "x", "y", missing, notBook, path(""), good, good});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out, QStringList{good + ": 1 cell changed"});
@@ -175,7 +169,7 @@ private slots:
     {
         const QString book = path("regex.xlsx"), pairs = path("regex.tsv");
         QVERIFY(fx::makeSheet(book, {{"A1", "a"}}));
-        writeFile(pairs, "a\tb\n[x\ty\n");
+        QVERIFY(fx::writeBytes(pairs, "a\tb\n[x\ty\n"));
         const QByteArray original = fx::bytes(book);
         Result r = run({"--regex", "--pairs", pairs, book});
         QCOMPARE(r.exitCode, 2);
@@ -232,7 +226,7 @@ private slots:
         QFETCH(QString, message);
         const QString book = path("usage.xlsx"), bad = path("bad.tsv");
         QVERIFY(fx::makeSheet(book, {{"A1", "a"}}));
-        writeFile(bad, "a\tb\nc\n");
+        QVERIFY(fx::writeBytes(bad, "a\tb\nc\n"));
         const QByteArray original = fx::bytes(book);
         arguments.replaceInStrings("BADPAIRS", bad).replaceInStrings("NOFILE", path("nofile.tsv")).replaceInStrings("WORKBOOK", book);
         message.replace("NOFILE", path("nofile.tsv"));

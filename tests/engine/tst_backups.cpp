@@ -38,12 +38,6 @@ class BackupsTest : public QObject
             qWarning() << error;
         return entries;
     }
-    void writeFile(const QString &file, const QByteArray &content)
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    }
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
@@ -121,9 +115,9 @@ private slots:
         const QString one = path("one/book.xlsx"), two = path("two/book.xlsx"), backupDir = path("names");
         QVERIFY(fx::makeSheet(one, {{"A1", "x"}}));
         QVERIFY(fx::makeSheet(two, {{"A1", "x"}, {"A2", "2"}}));
-        writeFile(QDir(backupDir).filePath("book.xlsx"), "someone else's file");
+        QVERIFY(fx::writeBytes(QDir(backupDir).filePath("book.xlsx"), "someone else's file"));
         // A manifest left cut short by a crash: its half line is skipped, not joined.
-        writeFile(QDir(backupDir).filePath("manifest.tsv"), "/somewhere/cut.xlsx\tcut.xlsx\t12");
+        QVERIFY(fx::writeBytes(QDir(backupDir).filePath("manifest.tsv"), "/somewhere/cut.xlsx\tcut.xlsx\t12"));
         const QByteArray oneBefore = fx::bytes(one), twoBefore = fx::bytes(two);
 
         auto backup = std::make_shared<BackupFolder>(backupDir);
