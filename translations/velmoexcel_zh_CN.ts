@@ -1262,6 +1262,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 拒绝写入 %2!%3：该单元格属于数组公式。</translation>
     </message>
     <message>
+        <source>%1 refuses the write to %2!%3: the file&apos;s encoding %4 cannot hold the new text.</source>
+        <translation>%1 拒绝写入 %2!%3：文件的编码 %4 无法容纳新内容。</translation>
+    </message>
+    <message>
         <source>%1 refuses the write to %2!%3: the row is one of a group of repeated rows.</source>
         <translation>%1 拒绝写入 %2!%3：该行属于一组重复行。</translation>
     </message>

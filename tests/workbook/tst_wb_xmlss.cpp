@@ -6,6 +6,7 @@
 #include "workbook.h"
 
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 using wb::Workbook;
@@ -175,7 +176,8 @@ private slots:
                                             << QString();
         QTest::newRow("other XML") << QByteArray("<?xml version=\"1.0\"?><html><body>table</body></html>") << "not an Excel workbook (XML Spreadsheet 2003)";
         QTest::newRow("Workbook of another namespace") << QByteArray("<Workbook xmlns=\"urn:example\"/>") << "not an Excel workbook (XML Spreadsheet 2003)";
-        QTest::newRow("another encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"/>") << "encoding";
+        QTest::newRow("unknown encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such-code\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"/>") << "encoding";
+        QTest::newRow("bytes the encoding lacks") << (QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">") + QByteArray("\x81\x20") + "</Workbook>") << "encoding";
         QTest::newRow("cut short") << QByteArray("<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"S\">") << "not well-formed";
         QTest::newRow("no sheets") << QByteArray("<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"/>") << "no sheets";
     }
@@ -198,6 +200,33 @@ private slots:
         } catch (const wb::Error &e) {
             QVERIFY2(e.message().contains(reason) && e.message().contains(QStringLiteral("content.txt")), qPrintable(e.message()));
         }
+    }
+
+    // An export in a Chinese code page, as business systems write them: the written cell goes in
+    // that code page and every other byte stays; a text the code page cannot hold is refused.
+    void keepsItsOwnEncoding()
+    {
+        QTextCodec *gbk = QTextCodec::codecForName("GBK");
+        QVERIFY(gbk);
+        const QByteArray original = gbk->fromUnicode(QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+            "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"销售\"><Table>"
+            "<Row><Cell><Data ss:Type=\"String\">北京分公司</Data></Cell><Cell><Data ss:Type=\"String\">备注：旧</Data></Cell></Row>"
+            "</Table></Worksheet></Workbook>"));
+        const QString path = write(QStringLiteral("gbk_export.xls"), original);
+        {
+            const auto book = Workbook::open(path);
+            QCOMPARE(book->sheetName(0), QStringLiteral("销售"));
+            QCOMPARE(book->cellText(0, 1, 1), QStringLiteral("北京分公司"));
+            QVERIFY_EXCEPTION_THROWN(book->setCellText(0, 1, 2, QStringLiteral("旧 \U0001F600")), wb::WriteRefused);
+            book->setCellText(0, 1, 1, QStringLiteral("上海分公司"));
+            book->save();
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray expected = original;
+        expected.replace(gbk->fromUnicode(QStringLiteral("北京")), gbk->fromUnicode(QStringLiteral("上海")));
+        QCOMPARE(f.readAll(), expected);
     }
 
     // The command-line tool replaces in such a file like in any workbook, and keeps its format.

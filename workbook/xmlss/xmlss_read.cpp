@@ -8,6 +8,8 @@
 #include "../text/number_format.h"
 #include "../text/number_text.h"
 
+#include <QTextCodec>
+#include <climits>
 #include <pugixml.hpp>
 
 namespace wb::xmlss {
@@ -17,22 +19,25 @@ namespace {
 using ooxml::localName;
 using ooxml::startTagEnd;
 
-bool isUtf8Declared(std::string_view head)
+// The encoding the XML declaration names, lower case; empty when it names none (UTF-8).
+QString declaredEncoding(std::string_view head)
 {
     const std::size_t decl = head.find("<?xml");
     if (decl == std::string_view::npos)
-        return true;
+        return QString();
     const std::size_t end = head.find("?>", decl);
     const std::string_view d = head.substr(decl, end == std::string_view::npos ? head.size() - decl : end - decl);
     const std::size_t enc = d.find("encoding");
     if (enc == std::string_view::npos)
-        return true;
+        return QString();
     const std::size_t quote = d.find_first_of("\"'", enc);
     if (quote == std::string_view::npos)
-        return true;
+        return QString();
     const std::size_t close = d.find(d[quote], quote + 1);
+    if (close == std::string_view::npos)
+        return QString();
     const QString name = QString::fromLatin1(d.data() + quote + 1, int(close - quote - 1)).toLower();
-    return name == QLatin1String("utf-8") || name == QLatin1String("utf8");
+    return name == QLatin1String("utf-8") || name == QLatin1String("utf8") ? QString() : name;
 }
 
 std::string_view attr(const pugi::xml_node &n, const char *local)
@@ -140,8 +145,21 @@ bool isXmlSpreadsheet(const std::string &bytes)
 
 XmlSsWorkbook::XmlSsWorkbook(const QString &path, std::string bytes) : Workbook(path), m_xml(std::move(bytes))
 {
-    if (!isUtf8Declared(std::string_view(m_xml).substr(0, 256)))
-        throwFileFailure(path, Message::tr("%1 is an XML spreadsheet in an encoding other than UTF-8, which is not supported."));
+    // Business systems export in their own code page (GB2312, GBK, Big5, …). The file is worked
+    // on as UTF-8 and written back in its own encoding, which is taken only when it gives back
+    // every byte, so that what no write touches stays byte for byte as it was.
+    const QString encoding = declaredEncoding(std::string_view(m_xml).substr(0, 256));
+    if (!encoding.isEmpty()) {
+        // Windows reads a GB2312 label as its code page 936 (GBK), and exports rely on that.
+        m_codec = QTextCodec::codecForName(encoding == QLatin1String("gb2312") ? QByteArray("GBK") : encoding.toLatin1());
+        QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
+        const QString text = m_codec ? m_codec->toUnicode(m_xml.data(), int(m_xml.size()), &state) : QString();
+        if (!m_codec || m_xml.size() > std::size_t(INT_MAX) || state.invalidChars > 0
+            || m_codec->fromUnicode(text) != QByteArray::fromRawData(m_xml.data(), int(m_xml.size())))
+            throwFileFailure(path, Message::tr("%1 is an XML spreadsheet in an encoding other than UTF-8, which is not supported."));
+        const QByteArray utf8 = text.toUtf8();
+        m_xml.assign(utf8.constData(), std::size_t(utf8.size()));
+    }
     if (ooxml::hasDoctype(m_xml))
         throwFileFailure(path, Message::tr("%1 is damaged: %2."), Message::tr("it declares a document type"));
     index();

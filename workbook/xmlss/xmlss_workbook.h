@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class QTextCodec;
+
 namespace wb::xmlss {
 
 inline constexpr std::string_view kNamespace = "urn:schemas-microsoft-com:office:spreadsheet";
@@ -89,7 +91,8 @@ private:
     std::string spliced() const;
     void writeTo(const QString &target);
 
-    std::string m_xml;
+    std::string m_xml; // UTF-8, whatever the file's own encoding
+    QTextCodec *m_codec = nullptr; // the file's encoding when it is not UTF-8
     std::vector<Sheet> m_sheets;
     int m_active = 0;
     std::string m_ssPrefix; // with its colon, bound to kNamespace on the root; "ss:" when none is

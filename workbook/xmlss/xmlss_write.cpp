@@ -11,6 +11,7 @@
 #include "../text/number_text.h"
 #include "../text/xml_text.h"
 
+#include <QTextCodec>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -219,6 +220,9 @@ void XmlSsWorkbook::setCellText(int sheet, int row, int column, const QString &t
         throwRefusal(path(), Message::tr("%1 refuses the write to %2!%3: the sheet is protected and the cell locked."), s.name, where);
     if (cellText(sheet, row, column) == text && !hasFormula(sheet, row, column))
         return;
+    if (m_codec && !m_codec->canEncode(text))
+        throwRefusal(path(), Message::tr("%1 refuses the write to %2!%3: the file's encoding %4 cannot hold the new text."), s.name, where,
+                     QString::fromLatin1(m_codec->name()));
     const Cell *old = find(sheet, row, column);
     Written w;
     w.xml = cellElement(old, row, column, text, w.text);
@@ -381,8 +385,10 @@ std::string XmlSsWorkbook::spliced() const
 void XmlSsWorkbook::writeTo(const QString &target)
 {
     const std::string bytes = spliced();
+    const QByteArray encoded = m_codec ? m_codec->fromUnicode(QString::fromUtf8(bytes.data(), int(bytes.size())))
+                                       : QByteArray::fromRawData(bytes.data(), int(bytes.size()));
     platform::writeAtomically(target, target, [&](QIODevice &out) {
-        if (out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        if (out.write(encoded) != encoded.size())
             throwFileFailure(target, Message::tr("%1 cannot be written: %2."), fileReason(out));
     });
     m_xml = bytes;
