@@ -115,10 +115,10 @@ def workbook(doc):
     return out
 
 
-def apply(office, spec):
-    doc = office.load(spec["file"])
+def apply(office, job):
+    doc = office.load(job["file"])
     try:
-        for op in spec["ops"]:
+        for op in job["ops"]:
             name, args = op[0], op[1:]
             sheets = doc.Sheets
             if name == "deleteSheet":
@@ -155,8 +155,8 @@ def main():
             finally:
                 if doc:
                     doc.close(True)
-        for spec in batch.get("apply", []):
-            result["apply"].append(apply(office, spec))
+        for job in batch.get("apply", []):
+            result["apply"].append(apply(office, job))
     print(json.dumps(result, ensure_ascii=False, sort_keys=True))
 
 

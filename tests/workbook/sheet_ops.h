@@ -24,13 +24,13 @@ inline QJsonObject views(const QString &path)
 // One LibreOffice session: {"dump": {file: workbook}, "apply": [workbook...]} (see lo_oracle.py).
 inline QJsonObject libreOffice(const QJsonObject &batch)
 {
-    QTemporaryFile spec;
-    if (!spec.open())
+    QTemporaryFile batchFile;
+    if (!batchFile.open())
         return {};
-    spec.write(QJsonDocument(batch).toJson());
-    spec.flush();
+    batchFile.write(QJsonDocument(batch).toJson());
+    batchFile.flush();
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_LO_ORACLE), spec.fileName()});
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_LO_ORACLE), batchFile.fileName()});
     if (!p.waitForFinished(1200000) || p.exitCode() != 0) {
         qWarning("LibreOffice oracle failed: %s", p.readAllStandardError().constData());
         return {};
