@@ -25,7 +25,7 @@ void RunFailures::add(const QString &workbookPath, const RepOutcome &outcome)
         return;
     case RepOutcome::Status::Partial: {
         if (outcome.refusals.isEmpty()) {
-            m_lines << tr("%1: 已保存, 但有%2处单元格未能写入").arg(name).arg(outcome.refusedWrites);
+            m_lines << tr("%1: 已保存, 但有%2处单元格未能写入").arg(name, QString::number(outcome.refusedWrites));
             return;
         }
         QString reason = outcome.refusals.first();

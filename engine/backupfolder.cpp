@@ -36,7 +36,7 @@ QString BackupFolder::freeName(const QString &fileName) const
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     QString name = fileName;
     for (int n = 2; m_reserved.contains(name) || dir.exists(name) || name == backupmanifest::fileName(); ++n)
-        name = QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix);
+        name = QStringLiteral("%1-%2%3").arg(base, QString::number(n), suffix);
     return name;
 }
 

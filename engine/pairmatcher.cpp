@@ -49,7 +49,7 @@ std::optional<PairMatcher::Problem> PairMatcher::check(const QVector<ReplacePair
         const QRegularExpression re = compile(pairs.at(i).first, options, false);
         if (!re.isValid())
             return Problem{i, QCoreApplication::translate("PairMatcher", "\"%1\" is not a valid regular expression: %2 at position %3")
-                                  .arg(pairs.at(i).first, re.errorString()).arg(re.patternErrorOffset())};
+                                  .arg(pairs.at(i).first, re.errorString(), QString::number(re.patternErrorOffset()))};
     }
     return std::nullopt;
 }

@@ -90,9 +90,7 @@ RepOutcome Rep::work()
         if (const auto problem = PairMatcher::check(m_pairs, m_options)) {
             outcome.status = RepOutcome::Status::Failed;
             outcome.error = QCoreApplication::translate("Rep", "%1: pair %2: %3")
-                                .arg(QDir::toNativeSeparators(m_workbookPath))
-                                .arg(problem->pair + 1)
-                                .arg(problem->message);
+                                .arg(QDir::toNativeSeparators(m_workbookPath), QString::number(problem->pair + 1), problem->message);
             driver.closeWorkbooks();
             return outcome;
         }

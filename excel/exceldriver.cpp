@@ -254,7 +254,7 @@ bool ExcelDriver::locate(int sheet, const QString &ref, CellTarget &target)
     if (sheet == 0) {
         target.sheet = target.workbook->activeSheet();
     } else if (sheet < 1 || sheet > target.workbook->sheetCount()) {
-        return refuse(QCoreApplication::translate("ExcelDriver", "%1: there is no sheet %2.").arg(file).arg(sheet));
+        return refuse(QCoreApplication::translate("ExcelDriver", "%1: there is no sheet %2.").arg(file, QString::number(sheet)));
     } else {
         target.sheet = sheet - 1;
     }
@@ -268,7 +268,7 @@ bool ExcelDriver::locate(int sheet, const QString &ref, CellTarget &target)
     const qint64 cells = qint64(range->last.row - range->first.row + 1) * (range->last.column - range->first.column + 1);
     if (cells > kMaxRangeCells)
         return refuse(QCoreApplication::translate("ExcelDriver", "%1: range \"%2\" has more than %3 cells.")
-                        .arg(file, ref).arg(kMaxRangeCells));
+                        .arg(file, ref, QString::number(kMaxRangeCells)));
     target.range = *range;
     return true;
 }

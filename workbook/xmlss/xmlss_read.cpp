@@ -259,7 +259,7 @@ void XmlSsWorkbook::index()
                     row.span = std::max(0, intAttr(r, "Span", 0));
                     if (row.index <= rowIndex || row.index > kMaxRows)
                         throwFileFailure(path(), Message::tr("%1 is damaged: %2."),
-                                         Message::tr("sheet \"%1\" lists row %2 out of order").arg(sheet.name).arg(row.index));
+                                         Message::tr("sheet \"%1\" lists row %2 out of order").arg(sheet.name, QString::number(row.index)));
                     spanOf(r, row.begin, row.startEnd, row.close);
                     rowIndex = row.index + row.span;
                     int column = 0;
@@ -271,7 +271,7 @@ void XmlSsWorkbook::index()
                         cell.column = intAttr(x, "Index", column + 1);
                         if (cell.column <= column || cell.column > kMaxColumns)
                             throwFileFailure(path(), Message::tr("%1 is damaged: %2."),
-                                             Message::tr("sheet \"%1\" lists a cell of row %2 out of order").arg(sheet.name).arg(row.index));
+                                             Message::tr("sheet \"%1\" lists a cell of row %2 out of order").arg(sheet.name, QString::number(row.index)));
                         std::size_t startEnd = 0, close = 0;
                         cell.end = spanOf(x, cell.begin, startEnd, close);
                         const int across = std::max(0, intAttr(x, "MergeAcross", 0)), down = std::max(0, intAttr(x, "MergeDown", 0));
