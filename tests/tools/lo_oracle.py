@@ -8,7 +8,9 @@ recalculated, and each F after LibreOffice applied the operations to it itself (
 A workbook is {"active": name, "sheets": [name, ...], "cells": {sheet: {ref: [formula, text]}},
 "merged": {sheet: ["A1:B2", ...]}}; formula is "" for a plain value, text is what the cell shows.
 Operations: ["deleteSheet", n] (from 1), ["activateSheet", n], ["merge", sheet, "A1:B2"] (the
-other cells cleared first, as Excel merges), ["unmerge", sheet, "A1:B2"].
+other cells cleared first, as Excel merges), ["unmerge", sheet, "A1:B2"], ["insertRows", sheet,
+row, count], ["insertColumns", sheet, column, count] (from 1), ["insertCells", sheet, "B2:C3",
+"down" | "right"].
 """
 import json
 import os
@@ -23,6 +25,7 @@ from com.sun.star.beans import PropertyValue
 from com.sun.star.connection import NoConnectException
 
 VALUE, DATETIME, STRING, FORMULA = 1, 2, 4, 16  # com.sun.star.sheet.CellFlags
+INSERT_MODES = {"down": "DOWN", "right": "RIGHT", "rows": "ROWS", "columns": "COLUMNS"}  # CellInsertMode
 
 
 def prop(name, value):
@@ -136,6 +139,17 @@ def apply(office, job):
                             if (r, c) != (a.StartRow, a.StartColumn):
                                 sheet.getCellRangeByPosition(c, r, c, r).clearContents(VALUE | DATETIME | STRING | FORMULA)
                 target.merge(name == "merge")
+            elif name in ("insertRows", "insertColumns", "insertCells"):
+                sheet = sheets.getByIndex(args[0] - 1)
+                if name == "insertRows":
+                    area = sheet.getCellRangeByPosition(0, args[1] - 1, 0, args[1] + args[2] - 2)
+                    mode = "rows"
+                elif name == "insertColumns":
+                    area = sheet.getCellRangeByPosition(args[1] - 1, 0, args[1] + args[2] - 2, 0)
+                    mode = "columns"
+                else:
+                    area, mode = sheet.getCellRangeByName(args[1]), args[2]
+                sheet.insertCells(area.RangeAddress, uno.Enum("com.sun.star.sheet.CellInsertMode", INSERT_MODES[mode]))
             else:
                 raise ValueError(name)
         return workbook(doc)
