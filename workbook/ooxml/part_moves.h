@@ -2,6 +2,7 @@
 
 #include "../cell_move.h"
 
+#include <QString>
 #include <optional>
 #include <string>
 #include <string_view>
