@@ -962,6 +962,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 无法在工作表“%2”中插入单元格：暂不支持连同所有引用一起移动单元格。</translation>
     </message>
     <message>
+        <source>%1 cannot insert cells: moving what %2 places on the sheet is not supported yet.</source>
+        <translation>%1 无法插入单元格：尚不支持移动 %2 放在工作表上的内容。</translation>
+    </message>
+    <message>
         <source>%1 cannot insert columns on sheet &quot;%2&quot;: moving cells with every reference to them is not supported yet.</source>
         <translation>%1 无法在工作表“%2”中插入列：暂不支持连同所有引用一起移动单元格。</translation>
     </message>

@@ -3,21 +3,21 @@
 
 namespace wb {
 
-CellMove CellMove::rows(int row, int count)
+CellMove CellMove::rows(int row, int count, int lastRow, int lastColumn)
 {
-    return CellMove{true, row, count, 1, kMaxColumns};
+    return CellMove{true, row, count, 1, lastColumn, lastRow, lastColumn};
 }
 
-CellMove CellMove::columns(int column, int count)
+CellMove CellMove::columns(int column, int count, int lastRow, int lastColumn)
 {
-    return CellMove{false, column, count, 1, kMaxRows};
+    return CellMove{false, column, count, 1, lastRow, lastRow, lastColumn};
 }
 
-CellMove CellMove::cells(const CellRange &range, InsertShift shift)
+CellMove CellMove::cells(const CellRange &range, InsertShift shift, int lastRow, int lastColumn)
 {
     if (shift == InsertShift::Down)
-        return CellMove{true, range.top, range.rowCount(), range.left, range.right};
-    return CellMove{false, range.left, range.columnCount(), range.top, range.bottom};
+        return CellMove{true, range.top, range.rowCount(), range.left, range.right, lastRow, lastColumn};
+    return CellMove{false, range.left, range.columnCount(), range.top, range.bottom, lastRow, lastColumn};
 }
 
 std::optional<std::pair<int, int>> movedCell(int row, int column, const CellMove &move)

@@ -16,14 +16,16 @@ struct CellMove
     int at = 1;       // the first row (column) that moves, from 1
     int count = 1;
     int bandFirst = 1, bandLast = kMaxColumns; // columns (rows) whose cells move
+    int lastRow = kMaxRows, lastColumn = kMaxColumns; // the sheet's size in its format
 
-    static CellMove rows(int row, int count);
-    static CellMove columns(int column, int count);
+    // The sheet's size defaults to .xlsx's; .xls passes its own (65536 rows, 256 columns).
+    static CellMove rows(int row, int count, int lastRow = kMaxRows, int lastColumn = kMaxColumns);
+    static CellMove columns(int column, int count, int lastRow = kMaxRows, int lastColumn = kMaxColumns);
     // Cells inserted the size of range, pushing the cells in the way down or right.
-    static CellMove cells(const CellRange &range, InsertShift shift);
+    static CellMove cells(const CellRange &range, InsertShift shift, int lastRow = kMaxRows, int lastColumn = kMaxColumns);
 
-    int maxAlong() const { return down ? kMaxRows : kMaxColumns; }
-    int maxAcross() const { return down ? kMaxColumns : kMaxRows; }
+    int maxAlong() const { return down ? lastRow : lastColumn; }
+    int maxAcross() const { return down ? lastColumn : lastRow; }
     bool entire() const { return bandFirst == 1 && bandLast == maxAcross(); }
     // The coordinates along and across the move of a cell.
     int along(int row, int column) const { return down ? row : column; }
