@@ -958,6 +958,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 无法删除工作表“%2”：名称 %3 属于该工作表。</translation>
     </message>
     <message>
+        <source>%1 cannot insert cells on sheet &quot;%2&quot;: %3.</source>
+        <translation>%1 无法在工作表“%2”中插入单元格：%3。</translation>
+    </message>
+    <message>
         <source>%1 cannot insert cells on sheet &quot;%2&quot;: moving cells with every reference to them is not supported yet.</source>
         <translation>%1 无法在工作表“%2”中插入单元格：暂不支持连同所有引用一起移动单元格。</translation>
     </message>
@@ -966,8 +970,16 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 无法插入单元格：尚不支持移动 %2 放在工作表上的内容。</translation>
     </message>
     <message>
+        <source>%1 cannot insert columns on sheet &quot;%2&quot;: %3.</source>
+        <translation>%1 无法在工作表“%2”中插入列：%3。</translation>
+    </message>
+    <message>
         <source>%1 cannot insert columns on sheet &quot;%2&quot;: moving cells with every reference to them is not supported yet.</source>
         <translation>%1 无法在工作表“%2”中插入列：暂不支持连同所有引用一起移动单元格。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert rows on sheet &quot;%2&quot;: %3.</source>
+        <translation>%1 无法在工作表“%2”中插入行：%3。</translation>
     </message>
     <message>
         <source>%1 cannot insert rows on sheet &quot;%2&quot;: moving cells with every reference to them is not supported yet.</source>
@@ -1362,6 +1374,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>开始标记有误</translation>
     </message>
     <message>
+        <source>Excel 5.0/95 workbooks are not supported for this</source>
+        <translation>不支持对 Excel 5.0/95 工作簿执行此操作</translation>
+    </message>
+    <message>
         <source>File name too long</source>
         <translation>文件名过长</translation>
     </message>
@@ -1478,6 +1494,26 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>有一条单元格记录不完整</translation>
     </message>
     <message>
+        <source>a data table (what-if analysis) is not moved</source>
+        <translation>模拟运算表（假设分析）无法随之移动</translation>
+    </message>
+    <message>
+        <source>a defined name holds a reference relative to the cell where it is used</source>
+        <translation>某个定义的名称含有相对于其使用位置的引用</translation>
+    </message>
+    <message>
+        <source>a defined name runs over several records</source>
+        <translation>某个定义的名称跨越了多条记录</translation>
+    </message>
+    <message>
+        <source>a formula holds a token the engine does not read</source>
+        <translation>某个公式含有本程序无法读取的标记</translation>
+    </message>
+    <message>
+        <source>a formula keeps a cached area of the moved sheet</source>
+        <translation>某个公式保存了被移动工作表中区域的缓存</translation>
+    </message>
+    <message>
         <source>a formula record is cut short</source>
         <translation>有一条公式记录不完整</translation>
     </message>
@@ -1488,6 +1524,18 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>a malformed row</source>
         <translation>行格式错误</translation>
+    </message>
+    <message>
+        <source>a pivot table or data consolidation on the sheet is not moved</source>
+        <translation>工作表上的数据透视表或合并计算无法随之移动</translation>
+    </message>
+    <message>
+        <source>a record of type 0x%1 on the sheet is not moved</source>
+        <translation>工作表上类型为 0x%1 的记录无法随之移动</translation>
+    </message>
+    <message>
+        <source>a record would grow past the size a record can hold</source>
+        <translation>某条记录将超出记录所能容纳的大小</translation>
     </message>
     <message>
         <source>a row inside a row</source>
@@ -1510,6 +1558,18 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>有一个工作表没有结尾</translation>
     </message>
     <message>
+        <source>a table on the sheet is not moved</source>
+        <translation>工作表上的表格无法随之移动</translation>
+    </message>
+    <message>
+        <source>an .xls sheet ends at row 65536 and column IV</source>
+        <translation>.xls 工作表止于第 65536 行和 IV 列</translation>
+    </message>
+    <message>
+        <source>an autofilter on the sheet is not moved</source>
+        <translation>工作表上的自动筛选无法随之移动</translation>
+    </message>
+    <message>
         <source>an unclosed row</source>
         <translation>有一行没有结束</translation>
     </message>
@@ -1518,8 +1578,24 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>单元格顺序错乱</translation>
     </message>
     <message>
+        <source>cells that are not empty would be pushed off the sheet</source>
+        <translation>非空单元格将被挤出工作表</translation>
+    </message>
+    <message>
+        <source>comments on the sheet are not moved yet</source>
+        <translation>暂不支持移动工作表上的批注</translation>
+    </message>
+    <message>
+        <source>conditional formats of Excel 2007 and later are not moved</source>
+        <translation>Excel 2007 及更高版本的条件格式无法随之移动</translation>
+    </message>
+    <message>
         <source>it declares a document type</source>
         <translation>其中声明了文档类型</translation>
+    </message>
+    <message>
+        <source>it is not a worksheet</source>
+        <translation>它不是工作表</translation>
     </message>
     <message>
         <source>its DIFAT loops</source>
@@ -1574,6 +1650,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>文件被截断</translation>
     </message>
     <message>
+        <source>its list of sheet references runs over several records</source>
+        <translation>其工作表引用列表跨越了多条记录</translation>
+    </message>
+    <message>
         <source>its mini stream is longer than its chain</source>
         <translation>小数据流长于其扇区链</translation>
     </message>
@@ -1602,8 +1682,16 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>缺少工作表元素</translation>
     </message>
     <message>
+        <source>pictures, shapes, charts and comments on the sheet are not moved yet</source>
+        <translation>暂不支持移动工作表上的图片、形状、图表和批注</translation>
+    </message>
+    <message>
         <source>rows out of order</source>
         <translation>行顺序错乱</translation>
+    </message>
+    <message>
+        <source>scenarios on the sheet are not moved</source>
+        <translation>工作表上的方案无法随之移动</translation>
     </message>
     <message>
         <source>sheet &quot;%1&quot; lists a cell of row %2 out of order</source>
@@ -1626,6 +1714,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>系统错误 %1</translation>
     </message>
     <message>
+        <source>the array formula in %1 would be split</source>
+        <translation>%1 中的数组公式将被拆分</translation>
+    </message>
+    <message>
         <source>the chain of %1 crosses another</source>
         <translation>%1的扇区链与其他链交叉</translation>
     </message>
@@ -1642,12 +1734,20 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>目录</translation>
     </message>
     <message>
+        <source>the merged range %1 would be split</source>
+        <translation>合并区域 %1 将被拆分</translation>
+    </message>
+    <message>
         <source>the mini FAT</source>
         <translation>小分配表</translation>
     </message>
     <message>
         <source>the mini stream</source>
         <translation>小数据流</translation>
+    </message>
+    <message>
+        <source>the sheet is protected</source>
+        <translation>工作表受保护</translation>
     </message>
     <message>
         <source>the workbook lists no sheets</source>

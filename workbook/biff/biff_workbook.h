@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../cfb/compound_file.h"
+#include "../cell_move.h"
 #include "../workbook.h"
 #include "cell_values.h"
 #include "globals.h"
@@ -60,6 +61,9 @@ public:
     void setActiveSheet(int sheet) override;
     void deleteSheet(int sheet) override;
     std::vector<CellRange> mergedRanges(int sheet) override;
+    void insertRows(int sheet, int row, int count) override;
+    void insertColumns(int sheet, int column, int count) override;
+    void insertCells(int sheet, const CellRange &range, InsertShift shift) override;
 
     bool isModified() const override;
     void save() override;
@@ -91,6 +95,9 @@ private:
     uint16_t inheritedXf(const SheetIndex &index, int row, int column) const;
     // setCellText, and with rich (BIFF8) the string keeps those runs and phonetic properties.
     void writeText(int sheet, int row, int column, const QString &text, const RichText *rich);
+    // Cells inserted on a sheet (area: the cells opened) with every reference carried; message
+    // takes the file, the sheet's name and the reason of a refusal.
+    void insertMoving(int sheet, const CellRange &area, const CellMove &move, const QString &message);
     std::string assemble(); // the new workbook stream
     void writeTo(const QString &target);
 

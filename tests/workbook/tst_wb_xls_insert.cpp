@@ -1,0 +1,237 @@
+// Inserting rows, columns and cells in .xls workbooks. The fixture is LibreOffice's own BIFF8
+// (make_xls_insert_fixtures.py); LibreOffice inserting the same cells into the same fixture is
+// the judge of every formula and value, xlrd reads every result, and refusals leave the file
+// as it was.
+#include "sheet_ops.h"
+#include "workbook.h"
+#include "xls_probe.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using wb::Workbook;
+
+namespace {
+
+// An insertion as the tests name it: "rows" / "columns" (at, count) or "cells" (range, shift).
+struct Insertion
+{
+    QString op;
+    int sheet = 1; // from 1
+    int at = 0, count = 0;
+    wb::CellRange range;
+    QString shift;
+
+    void apply(Workbook &book) const
+    {
+        if (op == QLatin1String("rows"))
+            book.insertRows(sheet - 1, at, count);
+        else if (op == QLatin1String("columns"))
+            book.insertColumns(sheet - 1, at, count);
+        else
+            book.insertCells(sheet - 1, range, shift == QLatin1String("down") ? wb::InsertShift::Down : wb::InsertShift::Right);
+    }
+    QJsonArray oracleOp() const
+    {
+        if (op == QLatin1String("rows"))
+            return {QStringLiteral("insertRows"), sheet, at, count};
+        if (op == QLatin1String("columns"))
+            return {QStringLiteral("insertColumns"), sheet, at, count};
+        return {QStringLiteral("insertCells"), sheet, wb::rangeText(range), shift};
+    }
+};
+
+// LibreOffice's sheets are larger than .xls sheets: where its own insertion keeps a reference
+// past row 65536 or column IV, the .xls result has #REF! (a cell pushed off) or a range ending
+// on the last row or column, which computes the same.
+bool pastXlsGrid(const QJsonArray &ours, const QJsonArray &theirs)
+{
+    static const QRegularExpression past(QStringLiteral("\\b(I[W-Z]|[J-Z][A-Z])\\$?\\d|[A-Z]\\$?(6553[7-9]|655[4-9]\\d|65[6-9]\\d\\d|6[6-9]\\d{3}|[7-9]\\d{4}|\\d{6,})\\b"));
+    if (!past.match(theirs[0].toString()).hasMatch())
+        return false;
+    return ours[0].toString().contains(QLatin1String("#REF!")) || ours[1] == theirs[1];
+}
+
+QJsonObject formats(const QString &path, const QString &sheet)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_XLS_INSERT_PROBE), QStringLiteral("formats"), path, sheet});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        qWarning("formats probe failed: %s", p.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Insertion)
+
+class XlsInsertTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    struct Applied
+    {
+        QString path, fixture;
+        QJsonArray ops;
+    };
+    QVector<Applied> m_applied; // judged together at the end: one LibreOffice run
+
+    QString inserted(const QString &fixture, const QString &as, const Insertion &insertion)
+    {
+        const QString path = xlsprobe::copyFixture(m_dir, fixture, as);
+        try {
+            const auto book = Workbook::open(path);
+            insertion.apply(*book);
+            book->save();
+        } catch (const wb::Error &e) {
+            qWarning("%s", qPrintable(e.message()));
+            return QString();
+        }
+        return path;
+    }
+
+private slots:
+    // The reference cases of the fixture (relative, absolute and mixed references, ranges
+    // crossing the insertion, whole columns and rows, other sheets, a 3-D span, names, shared
+    // and array formulas, merged ranges, references pushed off the last row) under each kind
+    // of insertion; LibreOffice's own insertion judges them in libreOfficeAgrees.
+    void insertions_data()
+    {
+        QTest::addColumn<Insertion>("insertion");
+        QTest::newRow("rows through the data") << Insertion{"rows", 1, 6, 2, {}, {}};
+        QTest::newRow("a row at the top") << Insertion{"rows", 1, 1, 1, {}, {}};
+        QTest::newRow("rows pushing references off the last row") << Insertion{"rows", 1, 5, 3, {}, {}};
+        QTest::newRow("rows on the sheet that reads the other") << Insertion{"rows", 2, 1, 2, {}, {}};
+        QTest::newRow("a column through the data") << Insertion{"columns", 1, 2, 1, {}, {}};
+        QTest::newRow("columns at A") << Insertion{"columns", 1, 1, 2, {}, {}};
+        QTest::newRow("cells down within two columns") << Insertion{"cells", 1, 0, 0, wb::CellRange{3, 1, 4, 2}, "down"};
+        QTest::newRow("cells right within a row") << Insertion{"cells", 1, 0, 0, wb::CellRange{6, 3, 6, 4}, "right"};
+    }
+    void insertions()
+    {
+        QFETCH(Insertion, insertion);
+        const QString path = inserted(QStringLiteral("insert.xls"), QStringLiteral("insert_%1.xls").arg(m_applied.size()), insertion);
+        QVERIFY(!path.isEmpty());
+        QVERIFY2(!xlsprobe::cells(path).isEmpty(), "xlrd does not read the result");
+        const QStringList problems = xlsprobe::layoutProblems(path);
+        for (const QString &p : problems)
+            qWarning("%s", qPrintable(p));
+        QVERIFY2(problems.isEmpty(), "LibreOffice computes otherwise (listed above)");
+        m_applied << Applied{path, xlsprobe::fixturePath(QStringLiteral("insert.xls")), QJsonArray{insertion.oracleOp()}};
+    }
+
+    // New rows take the height and formats of the row above, new columns the width and
+    // formats of the column to the left; the moved ones keep theirs.
+    void newRowsAndColumnsTakeTheFormatBeside()
+    {
+        const QJsonObject before = formats(xlsprobe::fixturePath(QStringLiteral("insert.xls")), QStringLiteral("Data"));
+        const QJsonObject xf = before[QStringLiteral("xf")].toObject();
+        QVERIFY(xf[QStringLiteral("A3")].toInt() != xf[QStringLiteral("A4")].toInt());
+
+        const QJsonObject rows = formats(inserted(QStringLiteral("insert.xls"), QStringLiteral("rows_format.xls"), Insertion{"rows", 1, 4, 2, {}, {}}),
+                                         QStringLiteral("Data"));
+        const QJsonObject rowXf = rows[QStringLiteral("xf")].toObject(), heights = rows[QStringLiteral("heights")].toObject();
+        for (const char *ref : {"A4", "A5"})
+            QCOMPARE(rowXf[QLatin1String(ref)].toInt(), xf[QStringLiteral("A3")].toInt());
+        QCOMPARE(rowXf[QStringLiteral("C5")].toInt(), xf[QStringLiteral("C3")].toInt());
+        QCOMPARE(rowXf[QStringLiteral("A6")].toInt(), xf[QStringLiteral("A4")].toInt());
+        for (const char *row : {"3", "4", "5"})
+            QCOMPARE(heights[QLatin1String(row)].toInt(), before[QStringLiteral("heights")].toObject()[QStringLiteral("3")].toInt());
+        QCOMPARE(heights[QStringLiteral("6")].toInt(), before[QStringLiteral("heights")].toObject()[QStringLiteral("4")].toInt());
+
+        const QJsonObject columns = formats(inserted(QStringLiteral("insert.xls"), QStringLiteral("columns_format.xls"), Insertion{"columns", 1, 3, 2, {}, {}}),
+                                            QStringLiteral("Data"));
+        const QJsonObject columnXf = columns[QStringLiteral("xf")].toObject(), widths = columns[QStringLiteral("widths")].toObject();
+        const QJsonObject oldWidths = before[QStringLiteral("widths")].toObject();
+        for (const char *column : {"2", "3", "4"})
+            QCOMPARE(widths[QLatin1String(column)].toInt(), oldWidths[QStringLiteral("2")].toInt());
+        QCOMPARE(widths[QStringLiteral("5")].toInt(), oldWidths[QStringLiteral("3")].toInt());
+        for (const char *ref : {"C1", "D1"})
+            QCOMPARE(columnXf[QLatin1String(ref)].toInt(), xf[QStringLiteral("B1")].toInt());
+        QCOMPARE(columnXf[QStringLiteral("E3")].toInt(), xf[QStringLiteral("C3")].toInt());
+    }
+
+    void insertionKeepsPendingEdits()
+    {
+        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("insert.xls"), QStringLiteral("pending.xls"));
+        {
+            const auto book = Workbook::open(path);
+            book->setCellText(0, 12, 1, QStringLiteral("written before"));
+            book->insertRows(0, 1, 1);
+            QCOMPARE(book->cellText(0, 13, 1), QStringLiteral("written before"));
+            QCOMPARE(book->cellText(0, 2, 1), QStringLiteral("10"));
+            book->setCellText(0, 1, 1, QStringLiteral("written after"));
+            book->save();
+        }
+        const QJsonObject cells = xlsprobe::cells(path)[QStringLiteral("Data")].toObject();
+        QCOMPARE(cells[QStringLiteral("A1")].toString(), QStringLiteral("written after"));
+        QCOMPARE(cells[QStringLiteral("A2")].toString(), QStringLiteral("10"));
+        QCOMPARE(cells[QStringLiteral("A13")].toString(), QStringLiteral("written before"));
+    }
+
+    // What a spreadsheet application refuses, and what the engine does not carry yet: a
+    // refusal names its reason and leaves the file byte for byte as it was.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<Insertion>("insertion");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("rows through an array formula") << "insert.xls" << Insertion{"rows", 1, 9, 1, {}, {}} << "array formula in J8:J9";
+        QTest::newRow("cells splitting a merged range") << "insert.xls" << Insertion{"cells", 1, 0, 0, wb::CellRange{4, 5, 5, 5}, "down"} << "merged range E3:F4";
+        QTest::newRow("cells beside an array formula") << "insert.xls" << Insertion{"cells", 1, 0, 0, wb::CellRange{8, 1, 8, 1}, "right"} << "array formula in J8:J9";
+        QTest::newRow("a value pushed past row 65536") << "insert_edge.xls" << Insertion{"rows", 1, 2, 1, {}, {}} << "pushed off the sheet";
+        QTest::newRow("a value pushed past column IV") << "insert_edge.xls" << Insertion{"columns", 1, 2, 1, {}, {}} << "pushed off the sheet";
+        QTest::newRow("rows past the last row") << "insert.xls" << Insertion{"rows", 1, 65536, 2, {}, {}} << "ends at row 65536";
+        QTest::newRow("comments, charts and a table on the sheet") << "sheet_ops.xls" << Insertion{"rows", 2, 1, 1, {}, {}} << "not moved";
+        QTest::newRow("Excel 95") << "biff5_latin.xls" << Insertion{"rows", 1, 1, 1, {}, {}} << "Excel 5.0/95";
+    }
+    void refusals()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(Insertion, insertion);
+        QFETCH(QString, reason);
+        const QString path = xlsprobe::copyFixture(m_dir, fixture, QStringLiteral("refused.xls"));
+        const QByteArray hash = probe::fileHash(path);
+        {
+            const auto book = Workbook::open(path);
+            try {
+                insertion.apply(*book);
+                QFAIL("the insertion was not refused");
+            } catch (const wb::WriteRefused &e) {
+                QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            }
+            book->save();
+        }
+        QCOMPARE(probe::fileHash(path), hash);
+    }
+
+    void libreOfficeAgrees()
+    {
+        QVERIFY(!m_applied.isEmpty());
+        QJsonArray files, applied;
+        for (const Applied &a : m_applied) {
+            files << a.path;
+            applied << QJsonObject{{"file", a.fixture}, {"ops", a.ops}};
+        }
+        const QJsonObject result = sheetops::libreOffice(QJsonObject{{"dump", files}, {"apply", applied}});
+        const QJsonObject read = result[QStringLiteral("dump")].toObject();
+        const QJsonArray theirs = result[QStringLiteral("apply")].toArray();
+        QCOMPARE(theirs.size(), m_applied.size());
+        QStringList problems;
+        for (int i = 0; i < m_applied.size(); ++i)
+            problems += sheetops::differences(read[m_applied[i].path].toObject(), theirs[i].toObject(),
+                                              QFileInfo(m_applied[i].path).fileName() + QLatin1Char(' ') +
+                                                  QString::fromUtf8(QJsonDocument(m_applied[i].ops).toJson(QJsonDocument::Compact)),
+                                              pastXlsGrid);
+        for (const QString &p : problems)
+            qWarning("%s", qPrintable(p));
+        QVERIFY2(problems.isEmpty(), "LibreOffice computes otherwise (listed above)");
+    }
+};
+
+QTEST_GUILESS_MAIN(XlsInsertTest)
+#include "tst_wb_xls_insert.moc"
