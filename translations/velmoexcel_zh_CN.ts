@@ -1518,6 +1518,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>有一条公式记录不完整</translation>
     </message>
     <message>
+        <source>a linked or embedded object on the sheet is not moved</source>
+        <translation>工作表上的链接或嵌入对象无法随之移动</translation>
+    </message>
+    <message>
         <source>a malformed cell</source>
         <translation>单元格格式错误</translation>
     </message>
@@ -1546,6 +1550,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>有一条行记录不完整</translation>
     </message>
     <message>
+        <source>a shape would be pushed off the sheet</source>
+        <translation>某个图形将被挤出工作表</translation>
+    </message>
+    <message>
         <source>a sheet does not start with a BOF record</source>
         <translation>有一个工作表的开头不正确</translation>
     </message>
@@ -1570,6 +1578,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>工作表上的自动筛选无法随之移动</translation>
     </message>
     <message>
+        <source>an object on the sheet cannot be read</source>
+        <translation>无法读取工作表上的某个对象</translation>
+    </message>
+    <message>
         <source>an unclosed row</source>
         <translation>有一行没有结束</translation>
     </message>
@@ -1582,12 +1594,12 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>非空单元格将被挤出工作表</translation>
     </message>
     <message>
-        <source>comments on the sheet are not moved yet</source>
-        <translation>暂不支持移动工作表上的批注</translation>
-    </message>
-    <message>
         <source>conditional formats of Excel 2007 and later are not moved</source>
         <translation>Excel 2007 及更高版本的条件格式无法随之移动</translation>
+    </message>
+    <message>
+        <source>form controls on the sheet are not moved</source>
+        <translation>工作表上的窗体控件无法随之移动</translation>
     </message>
     <message>
         <source>it declares a document type</source>
@@ -1682,10 +1694,6 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>缺少工作表元素</translation>
     </message>
     <message>
-        <source>pictures, shapes, charts and comments on the sheet are not moved yet</source>
-        <translation>暂不支持移动工作表上的图片、形状、图表和批注</translation>
-    </message>
-    <message>
         <source>rows out of order</source>
         <translation>行顺序错乱</translation>
     </message>
@@ -1732,6 +1740,10 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>the directory</source>
         <translation>目录</translation>
+    </message>
+    <message>
+        <source>the drawing records of the sheet cannot be read</source>
+        <translation>无法读取工作表的绘图记录</translation>
     </message>
     <message>
         <source>the merged range %1 would be split</source>

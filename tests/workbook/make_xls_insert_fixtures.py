@@ -6,6 +6,8 @@ hyperlinks, row heights and formats.
 
 Sheets: Data (the one cells are inserted on), Other (formulas and a sheet span reading Data).
 insert_edge.xls holds cells on the last row and column, which no insertion may push off.
+insert_drawings.xls (xlsxwriter, then LibreOffice): comments, a chart reading the sheet and a
+picture, whose anchors move with the cells (or stay, as each shape's flags say).
 
 Run: /usr/bin/python3 tests/workbook/make_xls_insert_fixtures.py   (the output is committed)
 """
@@ -14,7 +16,11 @@ import shutil
 import subprocess
 import tempfile
 
+import struct
+import zlib
+
 import openpyxl
+import xlsxwriter
 from openpyxl.formatting.rule import FormulaRule
 from openpyxl.styles import Font, PatternFill
 from openpyxl.workbook.defined_name import DefinedName
@@ -89,6 +95,32 @@ def edge(target):
     wb.save(target)
 
 
+def png(target):
+    """A 2×2 red picture, written by hand."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + b"\xff\0\0" * 2 for _ in range(2))
+    with open(target, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def drawings(target, picture):
+    wb = xlsxwriter.Workbook(target)
+    ws = wb.add_worksheet("Data")
+    other = wb.add_worksheet("Other")
+    for r in range(10):
+        ws.write_number(r, 0, (r + 1) * 10)
+    ws.write_comment("A5", "note on A5")
+    ws.write_comment("C2", "note on C2")
+    chart = wb.add_chart({"type": "column"})
+    chart.add_series({"values": "=Data!$A$1:$A$10"})
+    ws.insert_chart("E2", chart)
+    ws.insert_image("E20", picture)
+    other.write_formula("A1", "=Data!A5", None, 50)
+    wb.close()
+
+
 def xls(source, target):
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run([shutil.which("soffice"), f"-env:UserInstallation=file://{tmp}/profile", "--headless",
@@ -105,3 +137,7 @@ if __name__ == "__main__":
         source = os.path.join(tmp, "insert_edge.xlsx")
         edge(source)
         xls(source, os.path.join(OUT, "insert_edge.xls"))
+        source = os.path.join(tmp, "insert_drawings.xlsx")
+        png(os.path.join(tmp, "red.png"))
+        drawings(source, os.path.join(tmp, "red.png"))
+        xls(source, os.path.join(OUT, "insert_drawings.xls"))

@@ -53,15 +53,21 @@ bool pastXlsGrid(const QJsonArray &ours, const QJsonArray &theirs)
     return ours[0].toString().contains(QLatin1String("#REF!")) || ours[1] == theirs[1];
 }
 
-QJsonObject formats(const QString &path, const QString &sheet)
+QJsonObject insertProbe(const QStringList &args)
 {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_XLS_INSERT_PROBE), QStringLiteral("formats"), path, sheet});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        qWarning("formats probe failed: %s", p.readAllStandardError().constData());
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(WB_XLS_INSERT_PROBE)} + args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        qWarning("insertion probe failed: %s", p.readAllStandardError().constData());
         return {};
     }
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// Cell formats, row heights and column widths as xlrd reads them.
+QJsonObject formats(const QString &path, const QString &sheet)
+{
+    return insertProbe({QStringLiteral("formats"), path, sheet});
 }
 
 } // namespace
@@ -101,27 +107,32 @@ private slots:
     // of insertion; LibreOffice's own insertion judges them in libreOfficeAgrees.
     void insertions_data()
     {
+        QTest::addColumn<QString>("fixture");
         QTest::addColumn<Insertion>("insertion");
-        QTest::newRow("rows through the data") << Insertion{"rows", 1, 6, 2, {}, {}};
-        QTest::newRow("a row at the top") << Insertion{"rows", 1, 1, 1, {}, {}};
-        QTest::newRow("rows pushing references off the last row") << Insertion{"rows", 1, 5, 3, {}, {}};
-        QTest::newRow("rows on the sheet that reads the other") << Insertion{"rows", 2, 1, 2, {}, {}};
-        QTest::newRow("a column through the data") << Insertion{"columns", 1, 2, 1, {}, {}};
-        QTest::newRow("columns at A") << Insertion{"columns", 1, 1, 2, {}, {}};
-        QTest::newRow("cells down within two columns") << Insertion{"cells", 1, 0, 0, wb::CellRange{3, 1, 4, 2}, "down"};
-        QTest::newRow("cells right within a row") << Insertion{"cells", 1, 0, 0, wb::CellRange{6, 3, 6, 4}, "right"};
+        QTest::newRow("rows through the data") << "insert.xls" << Insertion{"rows", 1, 6, 2, {}, {}};
+        QTest::newRow("a row at the top") << "insert.xls" << Insertion{"rows", 1, 1, 1, {}, {}};
+        QTest::newRow("rows pushing references off the last row") << "insert.xls" << Insertion{"rows", 1, 5, 3, {}, {}};
+        QTest::newRow("rows on the sheet that reads the other") << "insert.xls" << Insertion{"rows", 2, 1, 2, {}, {}};
+        QTest::newRow("a column through the data") << "insert.xls" << Insertion{"columns", 1, 2, 1, {}, {}};
+        QTest::newRow("columns at A") << "insert.xls" << Insertion{"columns", 1, 1, 2, {}, {}};
+        QTest::newRow("cells down within two columns") << "insert.xls" << Insertion{"cells", 1, 0, 0, wb::CellRange{3, 1, 4, 2}, "down"};
+        QTest::newRow("cells right within a row") << "insert.xls" << Insertion{"cells", 1, 0, 0, wb::CellRange{6, 3, 6, 4}, "right"};
+        QTest::newRow("rows under comments, a chart and a picture") << "insert_drawings.xls" << Insertion{"rows", 1, 3, 2, {}, {}};
+        QTest::newRow("rows on a sheet with a print area, names of its own and a chart") << "sheet_ops.xls" << Insertion{"rows", 2, 2, 1, {}, {}};
+        QTest::newRow("columns under comments, a chart and a picture") << "insert_drawings.xls" << Insertion{"columns", 1, 1, 1, {}, {}};
     }
     void insertions()
     {
+        QFETCH(QString, fixture);
         QFETCH(Insertion, insertion);
-        const QString path = inserted(QStringLiteral("insert.xls"), QStringLiteral("insert_%1.xls").arg(m_applied.size()), insertion);
+        const QString path = inserted(fixture, QStringLiteral("insert_%1.xls").arg(m_applied.size()), insertion);
         QVERIFY(!path.isEmpty());
         QVERIFY2(!xlsprobe::cells(path).isEmpty(), "xlrd does not read the result");
         const QStringList problems = xlsprobe::layoutProblems(path);
         for (const QString &p : problems)
             qWarning("%s", qPrintable(p));
         QVERIFY2(problems.isEmpty(), "LibreOffice computes otherwise (listed above)");
-        m_applied << Applied{path, xlsprobe::fixturePath(QStringLiteral("insert.xls")), QJsonArray{insertion.oracleOp()}};
+        m_applied << Applied{path, xlsprobe::fixturePath(fixture), QJsonArray{insertion.oracleOp()}};
     }
 
     // New rows take the height and formats of the row above, new columns the width and
@@ -155,6 +166,64 @@ private slots:
         QCOMPARE(columnXf[QStringLiteral("E3")].toInt(), xf[QStringLiteral("C3")].toInt());
     }
 
+    // Conditional formats, validations (ranges, and formulas whose relative references count
+    // from the range), hyperlinks, names and merged ranges as LibreOffice reads them.
+    void featuresMoveWithTheirCells_data()
+    {
+        QTest::addColumn<Insertion>("insertion");
+        QTest::addColumn<QString>("expected"); // JSON, the keys compared
+        QTest::newRow("rows") << Insertion{"rows", 1, 2, 2, {}, {}}
+                              << R"({"conditional": [["A4:A8", ["A4>$A$7"]]], "validations": [["G4:G7", "$A$1", "A5"]],
+                                    "links": ["Data!H1"], "names": {"Corner": "Data!$A$1", "Total": "Data!$A$4:$A$8"},
+                                    "merged": {"Data": ["E5:F6"], "Other": []}})";
+        QTest::newRow("columns") << Insertion{"columns", 1, 1, 1, {}, {}}
+                                 << R"({"conditional": [["B2:B6", ["B2>$B$5"]]], "validations": [["H2:H5", "$B$1", "B3"]],
+                                       "links": ["Data!I1"], "names": {"Corner": "Data!$B$1", "Total": "Data!$B$2:$B$6"},
+                                       "merged": {"Data": ["F3:G4"], "Other": []}})";
+        QTest::newRow("cells down") << Insertion{"cells", 1, 0, 0, wb::CellRange{3, 1, 4, 2}, "down"}
+                                    << R"({"conditional": [["A2:A8", ["A2>$A$7"]]], "validations": [["G2:G5", "$A$1", "A5"]],
+                                          "links": ["Data!H1"], "names": {"Corner": "Data!$A$1", "Total": "Data!$A$2:$A$8"},
+                                          "merged": {"Data": ["E3:F4"], "Other": []}})";
+    }
+    void featuresMoveWithTheirCells()
+    {
+        QFETCH(Insertion, insertion);
+        QFETCH(QString, expected);
+        const QString path = inserted(QStringLiteral("insert.xls"), QStringLiteral("features.xls"), insertion);
+        const QJsonObject read = insertProbe({QStringLiteral("features"), path});
+        const QJsonObject want = QJsonDocument::fromJson(expected.toUtf8()).object();
+        QVERIFY(!want.isEmpty());
+        for (const QString &key : want.keys())
+            QVERIFY2(read[key] == want[key], qPrintable(key + QStringLiteral(": ") + QString::fromUtf8(QJsonDocument(read).toJson(QJsonDocument::Compact))));
+    }
+
+    // Comments stay with their cells; the shapes' anchors move and stretch as their flags
+    // say (LibreOffice writes comment boxes that move without sizing, pictures that move and
+    // size, charts that stay).
+    void drawingsMoveWithTheirCells_data()
+    {
+        QTest::addColumn<Insertion>("insertion");
+        QTest::addColumn<QString>("anchors");
+        QTest::addColumn<QString>("comments");
+        QTest::newRow("rows") << Insertion{"rows", 1, 3, 2, {}, {}} << "[[2, 1, 5, 3, 9], [2, 3, 0, 5, 4], [0, 4, 21, 4, 21], [3, 4, 1, 11, 15]]"
+                              << R"({"A7": "note on A5", "C2": "note on C2"})";
+        QTest::newRow("columns") << Insertion{"columns", 1, 1, 1, {}, {}} << "[[2, 2, 3, 4, 7], [2, 4, 0, 6, 4], [0, 5, 19, 5, 19], [3, 4, 1, 11, 15]]"
+                                 << R"({"B5": "note on A5", "D2": "note on C2"})";
+    }
+    void drawingsMoveWithTheirCells()
+    {
+        QFETCH(Insertion, insertion);
+        QFETCH(QString, anchors);
+        QFETCH(QString, comments);
+        const QString path = inserted(QStringLiteral("insert_drawings.xls"), QStringLiteral("drawings.xls"), insertion);
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_XLS_INSERT_PROBE), QStringLiteral("anchors"), path, QStringLiteral("Data")});
+        QVERIFY(p.waitForFinished(120000) && p.exitCode() == 0);
+        QCOMPARE(QJsonDocument::fromJson(p.readAllStandardOutput()).array(), QJsonDocument::fromJson(anchors.toUtf8()).array());
+        const QJsonObject read = insertProbe({QStringLiteral("features"), path});
+        QCOMPARE(read[QStringLiteral("comments")].toObject()[QStringLiteral("Data")].toObject(), QJsonDocument::fromJson(comments.toUtf8()).object());
+    }
+
     void insertionKeepsPendingEdits()
     {
         const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("insert.xls"), QStringLiteral("pending.xls"));
@@ -186,7 +255,6 @@ private slots:
         QTest::newRow("a value pushed past row 65536") << "insert_edge.xls" << Insertion{"rows", 1, 2, 1, {}, {}} << "pushed off the sheet";
         QTest::newRow("a value pushed past column IV") << "insert_edge.xls" << Insertion{"columns", 1, 2, 1, {}, {}} << "pushed off the sheet";
         QTest::newRow("rows past the last row") << "insert.xls" << Insertion{"rows", 1, 65536, 2, {}, {}} << "ends at row 65536";
-        QTest::newRow("comments, charts and a table on the sheet") << "sheet_ops.xls" << Insertion{"rows", 2, 1, 1, {}, {}} << "not moved";
         QTest::newRow("Excel 95") << "biff5_latin.xls" << Insertion{"rows", 1, 1, 1, {}, {}} << "Excel 5.0/95";
     }
     void refusals()

@@ -1,6 +1,7 @@
 // Carrying inserted cells through one worksheet substream, record by record.
 #include "sheet_moves.h"
 
+#include "drawing_moves.h"
 #include "formula_records.h"
 #include "../file_error.h"
 
@@ -15,7 +16,7 @@ namespace rt2 {
 inline constexpr uint16_t MergeCells = 0x00E5, Selection = 0x001D, CondFmt = 0x01B0, CF = 0x01B1, DVal = 0x01B2;
 inline constexpr uint16_t DV = 0x01BE, HLink = 0x01B8, HLinkTooltip = 0x0800, HPageBreaks = 0x001B;
 inline constexpr uint16_t VPageBreaks = 0x001A, PhoneticInfo = 0x00EF, Brai = 0x1051, Uncalced = 0x005E;
-inline constexpr uint16_t Obj = 0x005D, Note = 0x001C, Txo = 0x01B6;
+inline constexpr uint16_t Obj = 0x005D, Note = 0x001C, Txo = 0x01B6, MsoDrawing = 0x00EC, MsoDrawingSelection = 0x00ED;
 } // namespace rt2
 
 constexpr uint16_t kAlwaysCalc = 0x0001, kSharedFormula = 0x0008; // Formula.grbit
@@ -33,7 +34,7 @@ bool positionFree(uint16_t t)
     case 0x00DD: case 0x0063: case 0x0013: case 0x0019: // protection
     case 0x0099: case 0x088B: case 0x00A0: case 0x0041: // standard width, page layout view, zoom, panes
     case 0x0867: case 0x0862: case 0x01BA: // shared feature header, tab colour, code name
-    case 0x00EC: // the drawing container; its shapes come with Obj records, refused below
+    case rt2::Txo: case rt2::MsoDrawingSelection: // a shape's text, the shapes selected
         return true;
     default:
         return false;
@@ -44,10 +45,6 @@ bool positionFree(uint16_t t)
 QString blockerOf(uint16_t t)
 {
     switch (t) {
-    case rt2::Obj: case rt2::Txo: case 0x00ED:
-        return Message::tr("pictures, shapes, charts and comments on the sheet are not moved yet");
-    case rt2::Note:
-        return Message::tr("comments on the sheet are not moved yet");
     case 0x009B: case 0x009D: case 0x009E: case 0x087E:
         return Message::tr("an autofilter on the sheet is not moved");
     case 0x00B0: case 0x00B1: case 0x00B2: case 0x00B4: case 0x00C5: case 0x0100: case 0x0050: case 0x0051: case 0x0052:
@@ -58,6 +55,8 @@ QString blockerOf(uint16_t t)
         return Message::tr("conditional formats of Excel 2007 and later are not moved");
     case 0x00AE: case 0x00AF:
         return Message::tr("scenarios on the sheet are not moved");
+    case rt::BOF:
+        return Message::tr("a linked or embedded object on the sheet is not moved");
     case rt::Table:
         return Message::tr("a data table (what-if analysis) is not moved");
     default:
@@ -108,6 +107,7 @@ private:
     void emitMulti(const Record &r);
     void emitArray(const Record &r);
     void addNewCells();
+    void moveDrawings();
     void put(const std::string &rec) { m_out += rec; }
     void copy(const Record &r) { m_out.append(m_s.substr(r.offset, 4 + r.size)); }
     std::string body(const Record &r) const { return std::string(r.data, r.size); }
@@ -136,6 +136,7 @@ private:
     FormulaPlace m_cfPlace;
     bool m_dropCf = false;
     std::size_t m_dvalAt = std::string::npos;
+    std::unordered_map<uint32_t, std::string> m_drawings; // MsoDrawing bodies by record offset, anchors moved
     uint32_t m_dvDropped = 0;
 };
 
@@ -173,10 +174,18 @@ void Mover::scanBlockers()
     int depth = 0;
     bool afterFormula = false;
     while (reader.next(r)) {
-        if (r.type == rt::BOF && ++depth > 1)
-            m_c.refuse(Message::tr("pictures, shapes, charts and comments on the sheet are not moved yet"));
+        if (r.type == rt::BOF && ++depth > 1 && (r.size < 4 || le16(r.data + 2) != 0x0020))
+            m_c.refuse(blockerOf(rt::BOF)); // only charts are embedded in a sheet
         if (r.type == rt::Eof && --depth == 0)
             return;
+        if (depth > 1)
+            continue; // an embedded chart's own records
+        if (r.type == rt2::Obj) {
+            const QString blocker = objectBlocker(r.data, r.size);
+            if (!blocker.isEmpty())
+                m_c.refuse(blocker);
+            continue;
+        }
         const bool follower = afterFormula && isFormulaFollower(r.type);
         afterFormula = r.type == rt::Formula || follower;
         if (follower) {
@@ -187,7 +196,7 @@ void Mover::scanBlockers()
         switch (r.type) {
         case rt::Row: case rt::DBCell: case rt::Dimensions: case rt::ColInfo: case rt2::MergeCells: case rt2::Selection:
         case rt2::CondFmt: case rt2::CF: case rt2::DV: case rt2::HLink: case rt2::HLinkTooltip: case rt2::HPageBreaks:
-        case rt2::VPageBreaks: case rt2::PhoneticInfo:
+        case rt2::VPageBreaks: case rt2::PhoneticInfo: case rt2::MsoDrawing: case rt2::Note:
             continue;
         default:
             if (!isCellRecord(r.type) && !positionFree(r.type))
@@ -617,6 +626,28 @@ bool Mover::moveRanges(const Record &r)
     return true;
 }
 
+void Mover::moveDrawings()
+{
+    std::vector<uint32_t> offsets;
+    std::vector<std::string> bodies;
+    RecordReader reader(m_s, m_bof, m_c.path);
+    Record r;
+    for (int depth = 0; reader.next(r);) {
+        depth += r.type == rt::BOF ? 1 : r.type == rt::Eof ? -1 : 0;
+        if (depth == 0)
+            break;
+        if (depth == 1 && r.type == rt2::MsoDrawing) {
+            offsets.push_back(r.offset);
+            bodies.push_back(body(r));
+        }
+    }
+    if (bodies.empty())
+        return;
+    moveDrawingAnchors(bodies, m_move, m_c.refuse);
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        m_drawings[offsets[i]] = std::move(bodies[i]);
+}
+
 void Mover::addNewCells()
 {
     if (!m_c.movedSheet || !m_move.entire() || m_move.at < 2)
@@ -683,6 +714,7 @@ std::optional<std::string> Mover::run()
     if (m_c.movedSheet) {
         scanBlockers();
         checkArrays();
+        moveDrawings();
     }
     planShared();
     addNewCells();
@@ -760,6 +792,23 @@ std::optional<std::string> Mover::run()
             dimensionsAt = m_out.size();
         if (r.type == rt2::DVal)
             m_dvalAt = m_out.size();
+        if (const auto drawing = m_drawings.find(r.offset); drawing != m_drawings.end()) {
+            putRecord(r.type, drawing->second);
+            continue;
+        }
+        if (r.type == rt2::Note && m_c.movedSheet) {
+            // A comment stays with its cell.
+            if (r.size < 4)
+                damaged();
+            const Cell to = place(le16(r.data), le16(r.data + 2));
+            if (!to)
+                m_c.refuse(Message::tr("cells that are not empty would be pushed off the sheet"));
+            std::string data = body(r);
+            set16(data.data(), uint16_t(to->first));
+            set16(data.data() + 2, uint16_t(to->second));
+            putRecord(r.type, data);
+            continue;
+        }
         if (!moveRanges(r))
             copy(r);
     }
