@@ -1746,6 +1746,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>无法读取工作表的绘图记录</translation>
     </message>
     <message>
+        <source>the macro sheet &quot;%1&quot; is not carried along</source>
+        <translation>宏表“%1”无法随之更新</translation>
+    </message>
+    <message>
         <source>the merged range %1 would be split</source>
         <translation>合并区域 %1 将被拆分</translation>
     </message>

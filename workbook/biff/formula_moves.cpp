@@ -111,10 +111,6 @@ FormulaMover::Result FormulaMover::move(char *rgce, std::size_t cce, const Formu
         }
         at += size;
         const uint8_t t = uint8_t(p[0]), base = baseOf(t);
-        if (t == ptg::Tbl) {
-            block(Message::tr("a data table (what-if analysis) is not moved"));
-            continue;
-        }
         if (base == ptg::MemArea) {
             memArea = true;
             continue;

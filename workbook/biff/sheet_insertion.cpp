@@ -104,7 +104,10 @@ void BiffWorkbook::insertMoving(int sheet, const CellRange &area, const CellMove
         refuse(Message::tr("the sheet is protected"));
 
     // Pending edits go into the new stream too; the workbook changes only once all is done.
-    const std::string base = isModified() ? assemble() : m_stream;
+    std::string assembled;
+    if (isModified())
+        assembled = assemble();
+    const std::string_view base = isModified() ? std::string_view(assembled) : std::string_view(m_stream);
     const Globals globals = readGlobals(base, path());
     const FormulaMover formulas(move, referencesTo(base, sheet, path(), refuse));
     SheetMoveContext context{formulas, false, path(), refuse};
@@ -113,7 +116,9 @@ void BiffWorkbook::insertMoving(int sheet, const CellRange &area, const CellMove
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return globals.sheets[a].bof < globals.sheets[b].bof; });
-    std::string out(base.substr(0, globals.sheets[order.front()].bof));
+    std::string out;
+    out.reserve(base.size() + base.size() / 8 + 4096);
+    out.append(base.substr(0, globals.sheets[order.front()].bof));
     moveNames(out, formulas, path(), refuse);
     for (std::size_t k = 0; k < order.size(); ++k) {
         const SheetEntry &e = globals.sheets[order[k]];
@@ -125,14 +130,16 @@ void BiffWorkbook::insertMoving(int sheet, const CellRange &area, const CellMove
             throwFileFailure(path(), Message::tr("%1 is damaged: sheet \"%2\" runs into the next one."), e.name);
         context.movedSheet = int(order[k]) == sheet;
         std::optional<std::string> moved;
+        if (sheetIndex.substreamType != 0x0010 && sheetIndex.substreamType != 0x0020)
+            refuse(Message::tr("the macro sheet \"%1\" is not carried along").arg(e.name));
         if (sheetIndex.substreamType == 0x0010)
             moved = movedSheet(base, begin, sheetIndex, context);
         if (moved) {
             const SheetIndex movedIndex(*moved, kMovedSheetAt, uint32_t(moved->size()), false, path());
             rewriteSheet(*moved, movedIndex, kMovedSheetAt, SheetEdits(), SheetLayout{false}, out, path());
-            out.append(base, sheetIndex.end, end - sheetIndex.end);
+            out.append(base.substr(sheetIndex.end, end - sheetIndex.end));
         } else {
-            out.append(base, begin, end - begin);
+            out.append(base.substr(begin, end - begin));
             shiftSheetOffsets(out, newBof, int64_t(newBof) - int64_t(begin), SheetLayout{false}, path());
             if (sheetIndex.substreamType == 0x0020)
                 moveChartReferences(out, newBof, out.size(), context);
