@@ -26,6 +26,8 @@ from openpyxl.styles import Font, PatternFill
 from openpyxl.workbook.defined_name import DefinedName
 from openpyxl.worksheet.datavalidation import DataValidation
 
+from make_xls_fixtures import soffice_convert  # LibreOffice headless, recalculating on load
+
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "xls")
 
 
@@ -123,9 +125,7 @@ def drawings(target, picture):
 
 def xls(source, target):
     with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run([shutil.which("soffice"), f"-env:UserInstallation=file://{tmp}/profile", "--headless",
-                        "--convert-to", "xls:MS Excel 97", "--outdir", tmp, source],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=900)
+        soffice_convert([source], tmp, "xls:MS Excel 97")
         shutil.copy(os.path.join(tmp, os.path.splitext(os.path.basename(source))[0] + ".xls"), target)
 
 
