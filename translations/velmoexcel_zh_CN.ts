@@ -1574,6 +1574,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>.xls 工作表止于第 65536 行和 IV 列</translation>
     </message>
     <message>
+        <source>an autofilter moves with entire rows only</source>
+        <translation>自动筛选只能随整行移动</translation>
+    </message>
+    <message>
         <source>an autofilter on the sheet is not moved</source>
         <translation>工作表上的自动筛选无法随之移动</translation>
     </message>

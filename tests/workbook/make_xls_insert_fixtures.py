@@ -7,7 +7,8 @@ hyperlinks, row heights and formats.
 Sheets: Data (the one cells are inserted on), Other (formulas and a sheet span reading Data).
 insert_edge.xls holds cells on the last row and column, which no insertion may push off.
 insert_drawings.xls (xlsxwriter, then LibreOffice): comments, a chart reading the sheet and a
-picture, whose anchors move with the cells (or stay, as each shape's flags say).
+picture, whose anchors move with the cells (or stay, as each shape's flags say); on the sheet
+Filtered an autofilter (a hidden name for its range, and a drop-down button per column).
 
 Run: /usr/bin/python3 tests/workbook/make_xls_insert_fixtures.py   (the output is committed)
 """
@@ -120,6 +121,12 @@ def drawings(target, picture):
     ws.insert_chart("E2", chart)
     ws.insert_image("E20", picture)
     other.write_formula("A1", "=Data!A5", None, 50)
+    filtered = wb.add_worksheet("Filtered")
+    filtered.write_row(0, 0, ["Name", "Qty", "Price"])
+    for i in range(8):
+        filtered.write_row(i + 1, 0, [f"item{i}", i, i * 1.5])
+    filtered.autofilter("A1:C9")
+    filtered.write_formula("E1", "=SUBTOTAL(9,B2:B9)", None, 28)
     wb.close()
 
 

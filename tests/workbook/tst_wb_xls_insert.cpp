@@ -86,6 +86,17 @@ class XlsInsertTest : public QObject
     };
     QVector<Applied> m_applied; // judged together at the end: one LibreOffice run
 
+    // What LibreOffice reads beside the cells (the features probe) holds expected's keys as
+    // they are there.
+    static void compareFeatures(const QString &path, const QString &expected)
+    {
+        const QJsonObject read = insertProbe({QStringLiteral("features"), path});
+        const QJsonObject want = QJsonDocument::fromJson(expected.toUtf8()).object();
+        QVERIFY(!want.isEmpty());
+        for (const QString &key : want.keys())
+            QVERIFY2(read[key] == want[key], qPrintable(key + QStringLiteral(": ") + QString::fromUtf8(QJsonDocument(read).toJson(QJsonDocument::Compact))));
+    }
+
     QString inserted(const QString &fixture, const QString &as, const Insertion &insertion)
     {
         const QString path = xlsprobe::copyFixture(m_dir, fixture, as);
@@ -119,6 +130,8 @@ private slots:
         QTest::newRow("cells right within a row") << "insert.xls" << Insertion{"cells", 1, 0, 0, wb::CellRange{6, 3, 6, 4}, "right"};
         QTest::newRow("rows under comments, a chart and a picture") << "insert_drawings.xls" << Insertion{"rows", 1, 3, 2, {}, {}};
         QTest::newRow("rows on a sheet with a print area, names of its own and a chart") << "sheet_ops.xls" << Insertion{"rows", 2, 2, 1, {}, {}};
+        QTest::newRow("a row above an autofilter") << "insert_drawings.xls" << Insertion{"rows", 3, 1, 1, {}, {}};
+        QTest::newRow("rows inside an autofilter") << "insert_drawings.xls" << Insertion{"rows", 3, 5, 2, {}, {}};
         QTest::newRow("columns under comments, a chart and a picture") << "insert_drawings.xls" << Insertion{"columns", 1, 1, 1, {}, {}};
     }
     void insertions()
@@ -190,11 +203,7 @@ private slots:
         QFETCH(Insertion, insertion);
         QFETCH(QString, expected);
         const QString path = inserted(QStringLiteral("insert.xls"), QStringLiteral("features.xls"), insertion);
-        const QJsonObject read = insertProbe({QStringLiteral("features"), path});
-        const QJsonObject want = QJsonDocument::fromJson(expected.toUtf8()).object();
-        QVERIFY(!want.isEmpty());
-        for (const QString &key : want.keys())
-            QVERIFY2(read[key] == want[key], qPrintable(key + QStringLiteral(": ") + QString::fromUtf8(QJsonDocument(read).toJson(QJsonDocument::Compact))));
+        compareFeatures(path, expected);
     }
 
     // Comments stay with their cells; the shapes' anchors move and stretch as their flags
@@ -203,25 +212,36 @@ private slots:
     void drawingsMoveWithTheirCells_data()
     {
         QTest::addColumn<Insertion>("insertion");
-        QTest::addColumn<QString>("anchors");
-        QTest::addColumn<QString>("comments");
-        QTest::newRow("rows") << Insertion{"rows", 1, 3, 2, {}, {}} << "[[2, 1, 5, 3, 9], [2, 3, 0, 5, 4], [0, 4, 21, 4, 21], [3, 4, 1, 11, 15]]"
-                              << R"({"A7": "note on A5", "C2": "note on C2"})";
-        QTest::newRow("columns") << Insertion{"columns", 1, 1, 1, {}, {}} << "[[2, 2, 3, 4, 7], [2, 4, 0, 6, 4], [0, 5, 19, 5, 19], [3, 4, 1, 11, 15]]"
-                                 << R"({"B5": "note on A5", "D2": "note on C2"})";
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("anchors");  // of the sheet's shapes: flags, columns and rows
+        QTest::addColumn<QString>("expected"); // JSON: comments, filters
+        const char *comments = R"({"Data": {"A5": "note on A5", "C2": "note on C2"}})";
+        QTest::newRow("rows") << Insertion{"rows", 1, 3, 2, {}, {}} << "Data"
+                              << "[[2, 1, 5, 3, 9], [2, 3, 0, 5, 4], [0, 4, 21, 4, 21], [3, 4, 1, 11, 15]]"
+                              << R"({"comments": {"Data": {"A7": "note on A5", "C2": "note on C2"}}, "filters": {"Filtered": "A1:C9"}})";
+        QTest::newRow("columns") << Insertion{"columns", 1, 1, 1, {}, {}} << "Data"
+                                 << "[[2, 2, 3, 4, 7], [2, 4, 0, 6, 4], [0, 5, 19, 5, 19], [3, 4, 1, 11, 15]]"
+                                 << R"({"comments": {"Data": {"B5": "note on A5", "D2": "note on C2"}}})";
+        // The buttons stay on the header whatever their flags say; the range is a name.
+        QTest::newRow("a row above an autofilter") << Insertion{"rows", 3, 1, 1, {}, {}} << "Filtered"
+                                                   << "[[1, 0, 1, 1, 2], [1, 1, 1, 2, 2], [1, 2, 1, 3, 2]]"
+                                                   << QStringLiteral(R"({"comments": %1, "filters": {"Filtered": "A2:C10"}})").arg(comments);
+        QTest::newRow("rows inside an autofilter") << Insertion{"rows", 3, 5, 2, {}, {}} << "Filtered"
+                                                   << "[[1, 0, 0, 1, 1], [1, 1, 0, 2, 1], [1, 2, 0, 3, 1]]"
+                                                   << QStringLiteral(R"({"filters": {"Filtered": "A1:C11"}})");
     }
     void drawingsMoveWithTheirCells()
     {
         QFETCH(Insertion, insertion);
+        QFETCH(QString, sheet);
         QFETCH(QString, anchors);
-        QFETCH(QString, comments);
+        QFETCH(QString, expected);
         const QString path = inserted(QStringLiteral("insert_drawings.xls"), QStringLiteral("drawings.xls"), insertion);
         QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_XLS_INSERT_PROBE), QStringLiteral("anchors"), path, QStringLiteral("Data")});
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_XLS_INSERT_PROBE), QStringLiteral("anchors"), path, sheet});
         QVERIFY(p.waitForFinished(120000) && p.exitCode() == 0);
         QCOMPARE(QJsonDocument::fromJson(p.readAllStandardOutput()).array(), QJsonDocument::fromJson(anchors.toUtf8()).array());
-        const QJsonObject read = insertProbe({QStringLiteral("features"), path});
-        QCOMPARE(read[QStringLiteral("comments")].toObject()[QStringLiteral("Data")].toObject(), QJsonDocument::fromJson(comments.toUtf8()).object());
+        compareFeatures(path, expected);
     }
 
     void insertionKeepsPendingEdits()
@@ -255,6 +275,7 @@ private slots:
         QTest::newRow("a value pushed past row 65536") << "insert_edge.xls" << Insertion{"rows", 1, 2, 1, {}, {}} << "pushed off the sheet";
         QTest::newRow("a value pushed past column IV") << "insert_edge.xls" << Insertion{"columns", 1, 2, 1, {}, {}} << "pushed off the sheet";
         QTest::newRow("rows past the last row") << "insert.xls" << Insertion{"rows", 1, 65536, 2, {}, {}} << "ends at row 65536";
+        QTest::newRow("columns through an autofilter") << "insert_drawings.xls" << Insertion{"columns", 3, 2, 1, {}, {}} << "entire rows only";
         QTest::newRow("Excel 95") << "biff5_latin.xls" << Insertion{"rows", 1, 1, 1, {}, {}} << "Excel 5.0/95";
     }
     void refusals()

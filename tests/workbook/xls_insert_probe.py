@@ -7,7 +7,8 @@ formats FILE SHEET   JSON {"xf": {ref: xf index}, "heights": {row: twips}, "widt
 features FILE        JSON of what LibreOffice headless reads beside the cells, saved as .xlsx and
                      read by openpyxl: {"conditional": [[ranges, [formulas]]], "validations":
                      [[ranges, formula1, formula2]], "links": [ref], "names": {name: text},
-                     "comments": {sheet: {ref: text}}, "merged": {sheet: [ranges]}}.
+                     "comments": {sheet: {ref: text}}, "merged": {sheet: [ranges]},
+                     "filters": {sheet: autofilter range}}.
 anchors FILE SHEET   JSON [[flags, first column, first row, last column, last row], ...]: the
                      anchors of the sheet's shapes in its drawing records, read with olefile.
 """
@@ -42,7 +43,7 @@ def features(path):
                         "--convert-to", "xlsx", "--outdir", tmp, path],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=900)
         book = openpyxl.load_workbook(os.path.join(tmp, os.path.splitext(os.path.basename(path))[0] + ".xlsx"))
-    out = {"conditional": [], "validations": [], "links": [], "comments": {}, "merged": {},
+    out = {"conditional": [], "validations": [], "links": [], "comments": {}, "merged": {}, "filters": {},
            "names": {n.name: n.attr_text for n in book.defined_names.definedName}}
     for sheet in book.worksheets:
         for cf in sheet.conditional_formatting:
@@ -56,6 +57,8 @@ def features(path):
                 if cell.comment is not None:
                     out["comments"].setdefault(sheet.title, {})[cell.coordinate] = cell.comment.text
         out["merged"][sheet.title] = sorted(str(r) for r in sheet.merged_cells.ranges)
+        if sheet.auto_filter.ref:
+            out["filters"][sheet.title] = sheet.auto_filter.ref
     return out
 
 

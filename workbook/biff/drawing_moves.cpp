@@ -36,10 +36,11 @@ private:
 
 } // namespace
 
-void moveDrawingAnchors(std::vector<std::string> &bodies, const CellMove &move,
+void moveDrawingAnchors(std::vector<std::string> &bodies, const CellMove &move, const std::vector<bool> &followsCells,
                         const std::function<void(const QString &)> &refuse)
 {
     DrawingBytes d(bodies);
+    std::size_t anchor = 0;
     // OfficeArt records: version and instance, type, length; containers hold their children
     // right after their header, so one walk over headers reaches every anchor.
     for (std::size_t at = 0; at + 8 <= d.size();) {
@@ -53,7 +54,10 @@ void moveDrawingAnchors(std::vector<std::string> &bodies, const CellMove &move,
             refuse(Message::tr("the drawing records of the sheet cannot be read"));
         if (type == kClientAnchor && length >= 18) {
             const std::size_t a = at + 8;
-            const uint16_t flags = d.get16(a);
+            uint16_t flags = d.get16(a);
+            if (anchor < followsCells.size() && followsCells[anchor])
+                flags = kKeepsSize;
+            ++anchor;
             // Flags, then column, offset, row, offset of the top-left and of the bottom-right.
             const CellRange box{d.get16(a + 6) + 1, d.get16(a + 2) + 1, d.get16(a + 14) + 1, d.get16(a + 10) + 1};
             CellRange to = box;
@@ -77,14 +81,24 @@ void moveDrawingAnchors(std::vector<std::string> &bodies, const CellMove &move,
         }
         at += 8 + length;
     }
+    if (!followsCells.empty() && anchor != followsCells.size())
+        refuse(Message::tr("the drawing records of the sheet cannot be read"));
 }
 
-QString objectBlocker(const char *data, std::size_t size)
+int objectKind(const char *data, std::size_t size)
 {
     // The first subrecord (ftCmo): type, size, then the object's kind.
-    if (size < 6 || le16(data) != 0x0015)
+    return size >= 6 && le16(data) == 0x0015 ? le16(data + 4) : -1;
+}
+
+QString objectBlocker(const char *data, std::size_t size, bool autofilter)
+{
+    const int kind = objectKind(data, size);
+    if (kind < 0)
         return Message::tr("an object on the sheet cannot be read");
-    switch (le16(data + 4)) {
+    if (kind == kDropDownObject && autofilter)
+        return QString();
+    switch (kind) {
     case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x09: case 0x19: case 0x1E:
         return QString(); // groups, lines, rectangles, ovals, arcs, charts, text boxes, polygons, comments
     case 0x08: {

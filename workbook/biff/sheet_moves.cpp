@@ -16,6 +16,7 @@ namespace rt2 {
 inline constexpr uint16_t MergeCells = 0x00E5, Selection = 0x001D, CondFmt = 0x01B0, CF = 0x01B1, DVal = 0x01B2;
 inline constexpr uint16_t DV = 0x01BE, HLink = 0x01B8, HLinkTooltip = 0x0800, HPageBreaks = 0x001B;
 inline constexpr uint16_t VPageBreaks = 0x001A, PhoneticInfo = 0x00EF, Brai = 0x1051, Uncalced = 0x005E;
+inline constexpr uint16_t AutoFilterInfo = 0x009D, AutoFilter = 0x009E, FilterMode = 0x009B;
 inline constexpr uint16_t Obj = 0x005D, Note = 0x001C, Txo = 0x01B6, MsoDrawing = 0x00EC, MsoDrawingSelection = 0x00ED;
 } // namespace rt2
 
@@ -45,7 +46,9 @@ bool positionFree(uint16_t t)
 QString blockerOf(uint16_t t)
 {
     switch (t) {
-    case 0x009B: case 0x009D: case 0x009E: case 0x087E:
+    case 0x009B: case 0x009D: case 0x009E:
+        return Message::tr("an autofilter moves with entire rows only");
+    case 0x087E:
         return Message::tr("an autofilter on the sheet is not moved");
     case 0x00B0: case 0x00B1: case 0x00B2: case 0x00B4: case 0x00C5: case 0x0100: case 0x0050: case 0x0051: case 0x0052:
         return Message::tr("a pivot table or data consolidation on the sheet is not moved");
@@ -136,6 +139,7 @@ private:
     FormulaPlace m_cfPlace;
     bool m_dropCf = false;
     std::size_t m_dvalAt = std::string::npos;
+    bool m_autofilter = false; // the sheet has an autofilter (AutoFilterInfo)
     std::unordered_map<uint32_t, std::string> m_drawings; // MsoDrawing bodies by record offset, anchors moved
     uint32_t m_dvDropped = 0;
 };
@@ -169,6 +173,16 @@ void Mover::moveTokens(char *rgce, std::size_t cce, const FormulaPlace &p, char 
 
 void Mover::scanBlockers()
 {
+    {
+        RecordReader reader(m_s, m_bof, m_c.path);
+        Record r;
+        for (int depth = 0; reader.next(r) && !m_autofilter;) {
+            depth += r.type == rt::BOF ? 1 : r.type == rt::Eof ? -1 : 0;
+            if (depth == 0)
+                break;
+            m_autofilter = depth == 1 && r.type == rt2::AutoFilterInfo;
+        }
+    }
     RecordReader reader(m_s, m_bof, m_c.path);
     Record r;
     int depth = 0;
@@ -181,7 +195,7 @@ void Mover::scanBlockers()
         if (depth > 1)
             continue; // an embedded chart's own records
         if (r.type == rt2::Obj) {
-            const QString blocker = objectBlocker(r.data, r.size);
+            const QString blocker = objectBlocker(r.data, r.size, m_autofilter);
             if (!blocker.isEmpty())
                 m_c.refuse(blocker);
             continue;
@@ -197,6 +211,12 @@ void Mover::scanBlockers()
         case rt::Row: case rt::DBCell: case rt::Dimensions: case rt::ColInfo: case rt2::MergeCells: case rt2::Selection:
         case rt2::CondFmt: case rt2::CF: case rt2::DV: case rt2::HLink: case rt2::HLinkTooltip: case rt2::HPageBreaks:
         case rt2::VPageBreaks: case rt2::PhoneticInfo: case rt2::MsoDrawing: case rt2::Note:
+            continue;
+        case rt2::AutoFilterInfo: case rt2::AutoFilter: case rt2::FilterMode:
+            // Its range is a name, moved with the others; its buttons and criteria count
+            // columns, which only entire rows leave as they are.
+            if (!m_move.down || !m_move.entire())
+                m_c.refuse(blockerOf(r.type));
             continue;
         default:
             if (!isCellRecord(r.type) && !positionFree(r.type))
@@ -630,6 +650,7 @@ void Mover::moveDrawings()
 {
     std::vector<uint32_t> offsets;
     std::vector<std::string> bodies;
+    std::vector<bool> followsCells; // per object: an autofilter's button stays on its header
     RecordReader reader(m_s, m_bof, m_c.path);
     Record r;
     for (int depth = 0; reader.next(r);) {
@@ -639,11 +660,15 @@ void Mover::moveDrawings()
         if (depth == 1 && r.type == rt2::MsoDrawing) {
             offsets.push_back(r.offset);
             bodies.push_back(body(r));
+        } else if (depth == 1 && r.type == rt2::Obj) {
+            followsCells.push_back(m_autofilter && objectKind(r.data, r.size) == kDropDownObject);
         }
     }
     if (bodies.empty())
         return;
-    moveDrawingAnchors(bodies, m_move, m_c.refuse);
+    if (std::find(followsCells.begin(), followsCells.end(), true) == followsCells.end())
+        followsCells.clear();
+    moveDrawingAnchors(bodies, m_move, followsCells, m_c.refuse);
     for (std::size_t i = 0; i < offsets.size(); ++i)
         m_drawings[offsets[i]] = std::move(bodies[i]);
 }
