@@ -6,6 +6,7 @@
 #include "workbook.h"
 #include "xls_probe.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -242,6 +243,41 @@ private slots:
         QVERIFY(p.waitForFinished(120000) && p.exitCode() == 0);
         QCOMPARE(QJsonDocument::fromJson(p.readAllStandardOutput()).array(), QJsonDocument::fromJson(anchors.toUtf8()).array());
         compareFeatures(path, expected);
+    }
+
+    // Every .xls fixture of the suites, from every producer: rows, columns and cells inserted
+    // one after the other on its active sheet each either refuse or carry, and the file saved
+    // is one that xlrd reads and whose layout (offsets, Index, DBCell, cell order) is sound.
+    // Files that do not open (for us or xlrd) are the bad-input suites' concern.
+    void everyFixtureRefusesOrStaysSound()
+    {
+        const QDir dir(xlsprobe::fixturePath(QString()));
+        int carried = 0;
+        for (const QString &name : dir.entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name)) {
+            const QString path = xlsprobe::copyFixture(m_dir, name, QStringLiteral("every.xls"));
+            const int before = carried;
+            try {
+                const auto book = Workbook::open(path);
+                for (Insertion insertion : {Insertion{"rows", 0, 2, 1, {}, {}}, Insertion{"columns", 0, 2, 1, {}, {}},
+                                            Insertion{"cells", 0, 0, 0, wb::CellRange{2, 2, 3, 2}, "down"}}) {
+                    insertion.sheet = book->activeSheet() + 1;
+                    try {
+                        insertion.apply(*book);
+                        ++carried;
+                    } catch (const wb::WriteRefused &) {
+                    }
+                }
+                book->save();
+            } catch (const wb::Error &) {
+                continue; // does not open
+            }
+            if (carried == before || xlsprobe::cells(dir.filePath(name)).isEmpty())
+                continue; // every insertion refused (the refusal tests check the bytes), or damaged beyond what xlrd reads
+            QVERIFY2(!xlsprobe::cells(path).isEmpty(), qPrintable(name + QStringLiteral(": xlrd does not read it")));
+            const QStringList problems = xlsprobe::layoutProblems(path);
+            QVERIFY2(problems.isEmpty(), qPrintable(name + QStringLiteral(": ") + problems.join(QLatin1Char('\n'))));
+        }
+        QVERIFY(carried > 20);
     }
 
     void insertionKeepsPendingEdits()

@@ -105,7 +105,15 @@ private:
     void planShared();
     void checkArrays();
     void scanBlockers();
-    void emitCell(const Record &r);
+    // Returns false when the record is dropped: pushed off the sheet (an empty cell) or, on the
+    // moved sheet, shadowed by a later record of the same cell (readers take the last one;
+    // the moved cells must come out in order).
+    bool emitCell(const Record &r);
+    bool shadowed(int row, int col, uint32_t offset) const
+    {
+        const CellEntry *e = m_c.movedSheet ? m_ix.find(row, col) : nullptr;
+        return e && e->offset != offset;
+    }
     void emitFormula(std::string &rec, int row, int col, int newRow, int newCol);
     void emitMulti(const Record &r);
     void emitArray(const Record &r);
@@ -321,15 +329,17 @@ void Mover::emitFormula(std::string &rec, int row, int col, int newRow, int newC
     moveTokens(d + kFormulaTokensAt + 2, le16(d + kFormulaTokensAt), at(row, col, newRow, newCol), d + 14);
 }
 
-void Mover::emitCell(const Record &r)
+bool Mover::emitCell(const Record &r)
 {
     if (r.size < 6)
         damaged();
     const int row = le16(r.data), col = le16(r.data + 2);
+    if (shadowed(row, col, r.offset))
+        return false;
     const Cell to = place(row, col);
     if (!to) {
         if (r.type == rt::Blank)
-            return; // a formatted empty cell falls off the sheet
+            return false; // a formatted empty cell falls off the sheet
         m_c.refuse(Message::tr("cells that are not empty would be pushed off the sheet"));
     }
     std::string rec(m_s.substr(r.offset, 4 + r.size));
@@ -339,6 +349,7 @@ void Mover::emitCell(const Record &r)
         emitFormula(rec, row, col, to->first, to->second);
     cover(to->first, to->second);
     put(rec);
+    return true;
 }
 
 void Mover::emitMulti(const Record &r)
@@ -366,6 +377,8 @@ void Mover::emitMulti(const Record &r)
     };
     for (int k = 0; k < n; ++k) {
         const Cell to = place(row, first + k);
+        if (shadowed(row, first + k, r.offset))
+            continue;
         if (!to) {
             if (!rk)
                 continue;
@@ -749,7 +762,7 @@ std::optional<std::string> Mover::run()
     RecordReader reader(m_s, m_bof, m_c.path);
     Record r;
     int depth = 0;
-    bool afterFormula = false, addedPut = m_added.empty();
+    bool afterFormula = false, droppedFormula = false, addedPut = m_added.empty();
     std::size_t dimensionsAt = std::string::npos;
     const uint32_t tableEnd = m_ix.tableEnd;
     while (reader.next(r)) {
@@ -777,6 +790,11 @@ std::optional<std::string> Mover::run()
         }
         const bool follower = afterFormula && isFormulaFollower(r.type);
         afterFormula = r.type == rt::Formula || follower;
+        if (follower && droppedFormula) {
+            if (r.type == rt::ShrFmla || r.type == rt::Array || r.type == rt::Table)
+                damaged(); // a formula shared from a cell that another record overwrites
+            continue;
+        }
         if (follower) {
             if (r.type == rt::ShrFmla) {
                 const auto g = m_shared.find(r.offset);
@@ -794,7 +812,7 @@ std::optional<std::string> Mover::run()
             continue;
         }
         if (isCellRecord(r.type)) {
-            emitCell(r);
+            droppedFormula = !emitCell(r) && r.type == rt::Formula;
             continue;
         }
         if (r.type == rt::DBCell)
