@@ -966,8 +966,32 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 无法在工作表“%2”中插入单元格：暂不支持连同所有引用一起移动单元格。</translation>
     </message>
     <message>
-        <source>%1 cannot insert cells: moving what %2 places on the sheet is not supported yet.</source>
-        <translation>%1 无法插入单元格：尚不支持移动 %2 放在工作表上的内容。</translation>
+        <source>%1 cannot insert cells: a form control in %2 is linked to &quot;%3&quot;, which cannot be moved yet.</source>
+        <translation>%1 无法插入单元格：%2 中的窗体控件链接到“%3”，暂时无法随之移动。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells: the cell positions in its part %2 cannot be read.</source>
+        <translation>%1 无法插入单元格：其部件 %2 中的单元格位置无法读取。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells: they would push an object of %2 off the sheet.</source>
+        <translation>%1 无法插入单元格：这会把 %2 中的对象移出工作表。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells: they would push the comment on %2 in %3 off the sheet.</source>
+        <translation>%1 无法插入单元格：这会把 %3 中 %2 的批注移出工作表。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells: they would push the pivot table of %2 off the sheet.</source>
+        <translation>%1 无法插入单元格：这会把 %2 的数据透视表移出工作表。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells: they would push the source range of %2 off the sheet.</source>
+        <translation>%1 无法插入单元格：这会把 %2 的源数据区域移出工作表。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells: they would split the pivot table of %2.</source>
+        <translation>%1 无法插入单元格：这会拆分 %2 的数据透视表。</translation>
     </message>
     <message>
         <source>%1 cannot insert columns on sheet &quot;%2&quot;: %3.</source>
