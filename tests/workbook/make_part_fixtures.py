@@ -5,7 +5,8 @@ with programs other than ours, into tests/data/xlsx:
 parts_objects.xlsx (xlsxwriter): on Data, pictures placed "move and size" (B3), "move" (D3),
   "don't move" (F3) and a large one from B8 over several cells, a chart at H10, a text box at
   H2, a comment on C5 (comments part and VML box).
-parts_openpyxl.xlsx (openpyxl): a comment on B2 (openpyxl's own comments part and VML).
+parts_openpyxl.xlsx (openpyxl): comments on B2 and D4 (openpyxl's own comments part and VML,
+  which binds its prefixes again on every shape).
 parts_pivot.xlsx (LibreOffice through UNO): a pivot table of Data!A1:C7 at Data!F10, with a
   report filter above it.
 
@@ -56,6 +57,8 @@ def with_openpyxl(target):
     ws["A1"] = 1
     ws["B2"] = "noted"
     ws["B2"].comment = openpyxl.comments.Comment("a note", "tester")
+    ws["D4"] = "noted too"
+    ws["D4"].comment = openpyxl.comments.Comment("another note", "tester")
     wb.save(target)
 
 

@@ -183,7 +183,7 @@ private slots:
         QTest::newRow("xlsxwriter: cells down in column C") << QStringLiteral("parts_objects.xlsx")
                                                             << CellMove::cells(CellRange{2, 3, 3, 3}, InsertShift::Down)
                                                             << QStringLiteral("3,15,5,10,5,15,9,4; 6; 2");
-        QTest::newRow("openpyxl: rows above") << QStringLiteral("parts_openpyxl.xlsx") << CellMove::rows(1, 3) << QStringLiteral("4; 1");
+        QTest::newRow("openpyxl: rows above") << QStringLiteral("parts_openpyxl.xlsx") << CellMove::rows(1, 3) << QStringLiteral("4; 1; 6; 3");
     }
     void vml()
     {
@@ -226,6 +226,27 @@ private slots:
         }
     }
 
+    // A form control's properties (Excel 2010 on): its linked cell and list range, $ signs kept.
+    void controlProperties()
+    {
+        const std::string part = "xl/ctrlProps/ctrlProp1.xml";
+        const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<formControlPr "
+                                "xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" objectType=\"Drop\" "
+                                "dropStyle=\"combo\" dx=\"16\" fmlaLink=\"$B$1\" fmlaRange=\"$A$2:A5\" sel=\"1\"/>";
+        const auto moved = [&](const CellMove &move) {
+            return text(wb::ooxml::movedControlProperties(xml, move, QStringLiteral("b.xlsx"), part).value_or(xml));
+        };
+        QVERIFY(moved(CellMove::rows(2, 1)).endsWith(QStringLiteral("fmlaLink=\"$B$1\" fmlaRange=\"$A$3:A6\" sel=\"1\"/>")));
+        QVERIFY(moved(CellMove::columns(1, 2)).endsWith(QStringLiteral("fmlaLink=\"$D$1\" fmlaRange=\"$C$2:C5\" sel=\"1\"/>")));
+        QCOMPARE(moved(CellMove::rows(9, 1)), text(xml));
+        std::string other = xml;
+        other.replace(other.find("$A$2:A5"), 7, "Lists!$A$2:$A$5");
+        QVERIFY_EXCEPTION_THROWN(wb::ooxml::movedControlProperties(other, CellMove::rows(1, 1), QStringLiteral("b.xlsx"), part),
+                                 wb::WriteRefused);
+        QVERIFY_EXCEPTION_THROWN(wb::ooxml::movedControlProperties(xml, CellMove::rows(1, kMaxRows - 1), QStringLiteral("b.xlsx"), part),
+                                 wb::WriteRefused);
+    }
+
     void comments_data()
     {
         QTest::addColumn<QString>("fixture"); // empty: threaded comments written by hand
@@ -242,7 +263,7 @@ private slots:
                                                      << QStringLiteral("C5");
         QTest::newRow("xlsxwriter: rows below") << objects << xlsxwriter << CellMove::rows(6, 1) << QStringLiteral("C5");
         QTest::newRow("openpyxl: cells right in row 2") << op << openpyxl << CellMove::cells(CellRange{2, 1, 2, 1}, InsertShift::Right)
-                                                        << QStringLiteral("C2");
+                                                        << QStringLiteral("C2; D4");
         QTest::newRow("threaded: rows at 2") << QString() << std::string("xl/threadedComments/threadedComment1.xml") << CellMove::rows(2, 3)
                                              << QStringLiteral("A1; B5; B5; D9");
     }

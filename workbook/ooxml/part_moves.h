@@ -26,6 +26,11 @@ std::optional<std::string> movedDrawing(std::string_view xml, const CellMove &mo
 std::optional<std::string> movedVmlDrawing(std::string_view xml, const CellMove &move, const QString &path,
                                            const std::string &part);
 
+// A form control's properties (xl/ctrlProps, Excel 2010 on): the cells it is linked to
+// (fmlaLink, fmlaRange, fmlaTxbx). Its place on the sheet is in the drawing.
+std::optional<std::string> movedControlProperties(std::string_view xml, const CellMove &move, const QString &path,
+                                                  const std::string &part);
+
 // A comments part (and threaded comments): the ref of each comment.
 std::optional<std::string> movedComments(std::string_view xml, const CellMove &move, const QString &path,
                                          const std::string &part);

@@ -3,6 +3,7 @@
 #include "../file_error.h"
 
 #include <string>
+#include <string_view>
 
 namespace wb::ooxml {
 
@@ -17,6 +18,13 @@ namespace wb::ooxml {
 [[noreturn]] inline void refuseObjectOffSheet(const QString &path, const std::string &part)
 {
     throwRefusal(path, Message::tr("%1 cannot insert cells: they would push an object of %2 off the sheet."), part);
+}
+
+// A form control linked through something other than a plain reference to cells of its sheet.
+[[noreturn]] inline void refuseUnmovableLink(const QString &path, const std::string &part, std::string_view link)
+{
+    throwRefusal(path, Message::tr("%1 cannot insert cells: a form control in %2 is linked to \"%3\", which cannot be moved yet."), part,
+                 std::string(link));
 }
 
 } // namespace wb::ooxml

@@ -143,6 +143,8 @@ std::optional<std::string> PartEdits::apply(std::string_view xml)
     out.reserve(xml.size() + 16 * edits_.size());
     std::size_t copied = 0;
     for (const Edit &e : edits_) {
+        if (e.span.begin < copied)
+            continue; // one value edited twice: the first edit stands
         out.append(xml.substr(copied, e.span.begin - copied)).append(e.text);
         copied = e.span.end;
     }

@@ -5,10 +5,12 @@
 
 #include "anchor_move.h"
 #include "cell_ref.h"
+#include "link_move.h"
 #include "part_refusals.h"
 #include "part_scan.h"
 #include "xml_scan.h"
 
+#include <algorithm>
 #include <array>
 
 namespace wb::ooxml {
@@ -37,7 +39,8 @@ std::vector<std::string> excelPrefixes(std::string_view xml)
         while (i > 0 && !nameEndsAt(xml, i - 1) && xml[i - 1] != '<')
             --i;
         const std::string_view name = xml.substr(i, end - i);
-        if (name.size() > 6 && name.compare(0, 6, "xmlns:") == 0)
+        // openpyxl declares the prefix again on every shape: each prefix once.
+        if (name.size() > 6 && name.compare(0, 6, "xmlns:") == 0 && std::find(out.begin(), out.end(), name.substr(6)) == out.end())
             out.emplace_back(name.substr(6));
     }
     if (out.empty())
@@ -104,46 +107,6 @@ std::optional<VmlAnchor> parseAnchor(std::string_view xml, ByteSpan text)
     return a;
 }
 
-// A cell reference a form control is linked to ("$C$3", "A1:A5"), its $ signs kept. Returns
-// false when the text is anything else (another sheet, a name, a formula).
-bool movedLink(std::string_view text, const CellMove &move, std::string &out, bool &offSheet)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    const auto colon = text.find(':');
-    const std::string_view first = text.substr(0, colon);
-    const std::string_view last = colon == std::string_view::npos ? first : text.substr(colon + 1);
-    RefBox a, b;
-    if (!parseRangeRef(first, a) || !parseRangeRef(last, b) || first.find(':') != std::string_view::npos)
-        return false;
-    const CellRange range{a.top, a.left, b.bottom, b.right};
-    const std::optional<CellRange> moved = movedRange(range, move);
-    if (!moved) {
-        offSheet = true;
-        return true;
-    }
-    // Rewrites one corner in place: its letters and digits change, its $ signs stay.
-    const auto corner = [](std::string_view ref, int row, int column) {
-        std::string s;
-        std::size_t i = 0;
-        if (i < ref.size() && ref[i] == '$')
-            s += ref[i++];
-        while (i < ref.size() && ref[i] != '$' && !(ref[i] >= '0' && ref[i] <= '9'))
-            ++i;
-        s += columnLetters(column);
-        if (i < ref.size() && ref[i] == '$')
-            s += '$';
-        return s + std::to_string(row);
-    };
-    out = corner(first, moved->top, moved->left);
-    if (colon != std::string_view::npos)
-        out += ":" + corner(last, moved->bottom, moved->right);
-    return true;
-}
-
 } // namespace
 
 std::optional<std::string> movedVmlDrawing(std::string_view xml, const CellMove &move, const QString &path, const std::string &part)
@@ -172,15 +135,13 @@ std::optional<std::string> movedVmlDrawing(std::string_view xml, const CellMove 
                 const std::optional<ByteSpan> text = childText(xml, from, to, p + ":" + link);
                 if (!text || text->in(xml).find_first_not_of(" \t\r\n") == std::string_view::npos)
                     continue;
-                std::string moved;
-                bool offSheet = false;
-                if (!movedLink(text->in(xml), move, moved, offSheet))
-                    throwRefusal(path, Message::tr("%1 cannot insert cells: a form control in %2 is linked to \"%3\", which cannot be moved yet."),
-                                 part, std::string(text->in(xml)));
-                if (offSheet)
+                const MovedLink moved = movedLink(text->in(xml), move);
+                if (!moved.readable)
+                    refuseUnmovableLink(path, part, text->in(xml));
+                if (moved.offSheet)
                     refuseObjectOffSheet(path, part);
-                if (moved != text->in(xml))
-                    edits.replace(*text, moved);
+                if (moved.text != text->in(xml))
+                    edits.replace(*text, moved.text);
             }
 
             const std::optional<ByteSpan> rowText = childText(xml, from, to, p + ":Row");
