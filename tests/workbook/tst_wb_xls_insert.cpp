@@ -87,16 +87,10 @@ class XlsInsertTest : public QObject
     };
     QVector<Applied> m_applied; // judged together at the end: one LibreOffice run
 
-    // What LibreOffice reads beside the cells (the features probe) holds expected's keys as
-    // they are there.
-    static void compareFeatures(const QString &path, const QString &expected)
-    {
-        const QJsonObject read = insertProbe({QStringLiteral("features"), path});
-        const QJsonObject want = QJsonDocument::fromJson(expected.toUtf8()).object();
-        QVERIFY(!want.isEmpty());
-        for (const QString &key : want.keys())
-            QVERIFY2(read[key] == want[key], qPrintable(key + QStringLiteral(": ") + QString::fromUtf8(QJsonDocument(read).toJson(QJsonDocument::Compact))));
-    }
+    // What LibreOffice should read beside the cells of a result (the features probe): JSON
+    // whose keys are compared, judged together in libreOfficeReadsTheFeatures.
+    QVector<QPair<QString, QString>> m_features;
+    void expectFeatures(const QString &path, const QString &expected) { m_features << qMakePair(path, expected); }
 
     QString inserted(const QString &fixture, const QString &as, const Insertion &insertion)
     {
@@ -181,7 +175,8 @@ private slots:
     }
 
     // Conditional formats, validations (ranges, and formulas whose relative references count
-    // from the range), hyperlinks, names and merged ranges as LibreOffice reads them.
+    // from the range), hyperlinks, names and merged ranges as LibreOffice reads them (in
+    // libreOfficeReadsTheFeatures).
     void featuresMoveWithTheirCells_data()
     {
         QTest::addColumn<Insertion>("insertion");
@@ -203,8 +198,8 @@ private slots:
     {
         QFETCH(Insertion, insertion);
         QFETCH(QString, expected);
-        const QString path = inserted(QStringLiteral("insert.xls"), QStringLiteral("features.xls"), insertion);
-        compareFeatures(path, expected);
+        const QString path = inserted(QStringLiteral("insert.xls"), QStringLiteral("features_%1.xls").arg(m_features.size()), insertion);
+        expectFeatures(path, expected);
     }
 
     // Comments stay with their cells; the shapes' anchors move and stretch as their flags
@@ -237,12 +232,12 @@ private slots:
         QFETCH(QString, sheet);
         QFETCH(QString, anchors);
         QFETCH(QString, expected);
-        const QString path = inserted(QStringLiteral("insert_drawings.xls"), QStringLiteral("drawings.xls"), insertion);
+        const QString path = inserted(QStringLiteral("insert_drawings.xls"), QStringLiteral("drawings_%1.xls").arg(m_features.size()), insertion);
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_XLS_INSERT_PROBE), QStringLiteral("anchors"), path, sheet});
         QVERIFY(p.waitForFinished(120000) && p.exitCode() == 0);
         QCOMPARE(QJsonDocument::fromJson(p.readAllStandardOutput()).array(), QJsonDocument::fromJson(anchors.toUtf8()).array());
-        compareFeatures(path, expected);
+        expectFeatures(path, expected);
     }
 
     // Every .xls fixture of the suites, from every producer: rows, columns and cells inserted
@@ -332,6 +327,22 @@ private slots:
             book->save();
         }
         QCOMPARE(probe::fileHash(path), hash);
+    }
+
+    void libreOfficeReadsTheFeatures()
+    {
+        QVERIFY(!m_features.isEmpty());
+        QStringList args{QStringLiteral("features")};
+        for (const auto &f : m_features)
+            args << f.first;
+        const QJsonObject read = insertProbe(args);
+        for (const auto &[path, expected] : m_features) {
+            const QJsonObject got = read[path].toObject(), want = QJsonDocument::fromJson(expected.toUtf8()).object();
+            QVERIFY(!want.isEmpty());
+            for (const QString &key : want.keys())
+                QVERIFY2(got[key] == want[key], qPrintable(QFileInfo(path).fileName() + QLatin1Char(' ') + key + QStringLiteral(": ") +
+                                                           QString::fromUtf8(QJsonDocument(got).toJson(QJsonDocument::Compact))));
+        }
     }
 
     void libreOfficeAgrees()

@@ -4,8 +4,9 @@
 formats FILE SHEET   JSON {"xf": {ref: xf index}, "heights": {row: twips}, "widths": {column: width}}
                      for every stored cell, every row record's height and the widths of
                      columns A to L (rows and columns from 1).
-features FILE        JSON of what LibreOffice headless reads beside the cells, saved as .xlsx and
-                     read by openpyxl: {"conditional": [[ranges, [formulas]]], "validations":
+features FILE...     JSON {FILE: features}, what LibreOffice headless reads beside the cells (one
+                     session for all files; names must differ), saved as .xlsx and read by
+                     openpyxl, features being {"conditional": [[ranges, [formulas]]], "validations":
                      [[ranges, formula1, formula2]], "links": [ref], "names": {name: text},
                      "comments": {sheet: {ref: text}}, "merged": {sheet: [ranges]},
                      "filters": {sheet: autofilter range}}.
@@ -37,12 +38,7 @@ def formats(path, name):
     return {"xf": xf, "heights": heights, "widths": widths}
 
 
-def features(path):
-    with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run([shutil.which("soffice"), f"-env:UserInstallation=file://{tmp}/profile", "--headless",
-                        "--convert-to", "xlsx", "--outdir", tmp, path],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=900)
-        book = openpyxl.load_workbook(os.path.join(tmp, os.path.splitext(os.path.basename(path))[0] + ".xlsx"))
+def features_of(book):
     out = {"conditional": [], "validations": [], "links": [], "comments": {}, "merged": {}, "filters": {},
            "names": {n.name: n.attr_text for n in book.defined_names.definedName}}
     for sheet in book.worksheets:
@@ -60,6 +56,15 @@ def features(path):
         if sheet.auto_filter.ref:
             out["filters"][sheet.title] = sheet.auto_filter.ref
     return out
+
+
+def features(paths):
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([shutil.which("soffice"), f"-env:UserInstallation=file://{tmp}/profile", "--headless",
+                        "--convert-to", "xlsx", "--outdir", tmp] + paths,
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=900)
+        return {path: features_of(openpyxl.load_workbook(os.path.join(tmp, os.path.splitext(os.path.basename(path))[0] + ".xlsx")))
+                for path in paths}
 
 
 def anchors(path, name):
@@ -102,4 +107,4 @@ if __name__ == "__main__":
     elif sys.argv[1] == "anchors":
         print(json.dumps(anchors(sys.argv[2], sys.argv[3])))
     else:
-        print(json.dumps(features(sys.argv[2]), sort_keys=True))
+        print(json.dumps(features(sys.argv[2:]), sort_keys=True))
