@@ -103,13 +103,14 @@ private slots:
         QTest::newRow("rows at the text box's bottom edge") << CellMove::rows(8, 1)
                                                             << QStringLiteral("1,2; 2,3; 3,2; 4,3; 5,2; 6,3; 1,8; 4,12; 7,10; 14,24; 7,1; 10,7");
         QTest::newRow("rows below all") << CellMove::rows(30, 5) << before;
-        QTest::newRow("cells down in column B: what lies wholly in it moves")
+        QTest::newRow("cells down in column B: the corners in it move")
             << CellMove::cells(CellRange{1, 2, 1, 2}, InsertShift::Down)
-            << QStringLiteral("1,3; 2,4; 3,2; 4,3; 5,2; 6,3; 1,7; 4,11; 7,9; 14,23; 7,1; 10,7");
+            << QStringLiteral("1,3; 2,4; 3,2; 4,3; 5,2; 6,3; 1,8; 4,11; 7,9; 14,23; 7,1; 10,7");
         QTest::newRow("columns at C: the edge of B stays, what covers C stretches")
             << CellMove::columns(3, 1) << QStringLiteral("1,2; 2,3; 4,2; 5,3; 5,2; 6,3; 1,7; 5,11; 8,9; 15,23; 8,1; 11,7");
-        QTest::newRow("cells right in rows 20-30: the chart lies partly in them")
-            << CellMove::cells(CellRange{20, 1, 30, 1}, InsertShift::Right) << before;
+        QTest::newRow("cells right in rows 20-30: the chart's bottom corner moves")
+            << CellMove::cells(CellRange{20, 1, 30, 1}, InsertShift::Right)
+            << QStringLiteral("1,2; 2,3; 3,2; 4,3; 5,2; 6,3; 1,7; 4,11; 7,9; 15,23; 7,1; 10,7");
     }
     void drawing()
     {

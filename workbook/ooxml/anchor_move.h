@@ -24,9 +24,9 @@ enum class AnchorMode
     Stay,        // it stays where it is
 };
 
-// Where the object lands, nullopt when it would be pushed off the sheet. As spreadsheet
-// applications do, an object moves only when every column (row) it covers across the move
-// lies in the band of moving cells; one that lies partly in the band stays.
+// Where the object lands, nullopt when it would be pushed off the sheet. As LibreOffice does,
+// a corner of a "move and size" object moves when its cell moves, so cells inserted in a band
+// through part of the object stretch or shrink it.
 std::optional<CellAnchor> movedAnchor(const CellAnchor &anchor, AnchorMode mode, const CellMove &move);
 
 } // namespace wb::ooxml
