@@ -126,8 +126,10 @@ public:
     // Every merged range that meets range is unmerged; values stay where they are.
     void unmergeCells(int sheet, const CellRange &range);
     // Inserting rows (count above row), columns (count left of column) or blank cells the size
-    // of range, moving everything that points at moved cells with them. No format carries
-    // that through yet: each refuses (wb::WriteRefused) and changes nothing.
+    // of range, moving everything that points at moved cells with them (cell_move.h has the
+    // rules). What a format cannot carry through completely, or what would push a value off
+    // the sheet or split a merged range, table or array formula, refuses (wb::WriteRefused)
+    // and changes nothing.
     virtual void insertRows(int sheet, int row, int count);
     virtual void insertColumns(int sheet, int column, int count);
     virtual void insertCells(int sheet, const CellRange &range, InsertShift shift);

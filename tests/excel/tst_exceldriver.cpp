@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <map>
 
 namespace fx = xlsxfixture;
 
@@ -221,28 +222,32 @@ private slots:
         QCOMPARE(ExcelDriver().open(file)->mergedRanges(1).size(), 1);
     }
 
-    // Inserting cells is refused for now, naming the reason, and changes nothing.
-    void insertsAreRefusedAndChangeNothing()
+    // Inserting rows, columns and cells on the active sheet, with Excel's shift codes; the
+    // direction of a shift left out follows the range's shape.
+    void insertsMoveCells()
     {
         const QString file = m_dir.filePath("insert.xlsx");
         QVERIFY(QFile::copy(m_threeSheets, file));
-        const auto bytes = [&] {
-            QFile f(file);
-            f.open(QIODevice::ReadOnly);
-            return f.readAll();
-        };
-        const QByteArray before = bytes();
         {
             ExcelDriver driver;
             QVERIFY(driver.open(file));
-            QVERIFY(!driver.insertRows("A2"));
-            QVERIFY2(driver.lastError().contains("insert rows") && driver.lastFailureWasRefusal(), qPrintable(driver.lastError()));
-            QVERIFY(!driver.insertColumns("B1:C1", ExcelDriver::kShiftToRight));
-            QVERIFY(!driver.insertCells("B2:C2", ExcelDriver::kShiftDown));
+            QVERIFY2(driver.insertRows("A2:A3"), qPrintable(driver.lastError())); // C3 -> C5, D4 -> D6, E5 -> E7, F7 -> F9
+            QCOMPARE(driver.cellValue("C3"), QString());
+            QCOMPARE(driver.cellValue("C5"), QStringLiteral("5"));
+            QVERIFY(driver.insertColumns("B1", ExcelDriver::kShiftToRight)); // C5 -> D5, D6 -> E6, E7 -> F7, F9 -> G9
+            QVERIFY(driver.insertCells("D5", ExcelDriver::kShiftDown));     // D5 -> D6
+            QVERIFY(driver.insertCells("E6"));                              // as tall as wide: right, E6 -> F6
+            QVERIFY(driver.insertCells("A7:Z7"));                           // wider than tall: down, F7 -> F8, G9 -> G10
             QVERIFY(!driver.insertCells("hello"));
             QVERIFY2(driver.lastError().contains("hello"), qPrintable(driver.lastError()));
+            QVERIFY(driver.save());
         }
-        QCOMPARE(bytes(), before);
+        ExcelDriver driver;
+        QVERIFY(driver.open(file));
+        const std::map<const char *, const char *> expected{
+            {"D6", "5"}, {"F6", "2.5"}, {"F8", "1000000"}, {"G10", "end"}, {"C5", ""}, {"D5", ""}, {"E6", ""}, {"F7", ""}};
+        for (const auto &[ref, value] : expected)
+            QCOMPARE(driver.cellValue(QString::fromLatin1(ref)), QString::fromLatin1(value));
     }
 
     void openXmlTakesXmlSpreadsheetsOnly()

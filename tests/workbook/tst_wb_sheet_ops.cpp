@@ -469,29 +469,8 @@ private slots:
         for (int i = 0; i < m_applied.size(); ++i) {
             const QJsonObject ours = read[m_applied[i].path].toObject(), expected = theirs[i].toObject();
             QVERIFY2(!ours.isEmpty(), qPrintable(m_applied[i].path + " was not read"));
-            QCOMPARE(ours[QStringLiteral("sheets")], expected[QStringLiteral("sheets")]);
-            QCOMPARE(ours[QStringLiteral("merged")], expected[QStringLiteral("merged")]);
-            const QJsonObject ourCells = ours[QStringLiteral("cells")].toObject(), theirCells = expected[QStringLiteral("cells")].toObject();
-            QCOMPARE(ourCells.keys(), theirCells.keys());
-            for (const QString &sheet : theirCells.keys()) {
-                const QJsonObject a = ourCells[sheet].toObject(), b = theirCells[sheet].toObject();
-                QCOMPARE(a.keys(), b.keys());
-                for (const QString &ref : b.keys()) {
-                    const QJsonArray x = a[ref].toArray(), y = b[ref].toArray();
-                    const QString where = QStringLiteral("%1 %2!%3: ours %4 %5, LibreOffice's %6 %7")
-                                              .arg(QFileInfo(m_applied[i].path).fileName(), sheet, ref, x[0].toString(), x[1].toString(),
-                                                   y[0].toString(), y[1].toString());
-                    // A lost reference computes an error in both. LibreOffice spells the reference
-                    // its own way, and names the error its own way (#REF! or Err:522 for its own
-                    // rewrite, #NAME? for the #REF!B4 that files carry): any error matches one.
-                    const auto isError = [](const QJsonValue &v) {
-                        return v.toString().startsWith(QLatin1Char('#')) || v.toString().startsWith(QLatin1String("Err:"));
-                    };
-                    if (!y[0].toString().contains(QLatin1String("#REF!")))
-                        QVERIFY2(x[0] == y[0], qPrintable(where)); // the formula
-                    QVERIFY2(isError(y[1]) ? isError(x[1]) : x[1] == y[1], qPrintable(where)); // the value
-                }
-            }
+            const QStringList differences = sheetops::differences(ours, expected);
+            QVERIFY2(differences.isEmpty(), qPrintable(QFileInfo(m_applied[i].path).fileName() + ": " + differences.join(QLatin1String("; "))));
         }
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../workbook.h"
+#include "../cell_move.h"
 #include "cell_xml.h"
 #include "package.h"
 #include "shared_strings.h"
@@ -41,6 +42,9 @@ public:
     void setActiveSheet(int sheet) override;
     void deleteSheet(int sheet) override;
     std::vector<CellRange> mergedRanges(int sheet) override;
+    void insertRows(int sheet, int row, int count) override;
+    void insertColumns(int sheet, int column, int count) override;
+    void insertCells(int sheet, const CellRange &range, InsertShift shift) override;
 
     bool isModified() const override;
     void save() override;
@@ -95,6 +99,8 @@ private:
     void renameInWorksheet(int sheet, const Table *table, const ColumnRename &rename);
     void applyColumnRenames(const std::string &part, FormulaPart kind); // the renames it has not followed yet
     void applyColumnRenames();                                          // every part, before saving
+
+    void moveCells(int sheet, const CellMove &move); // the inserts' common work
 
     void applyWorkbookEdits();
     void applyActivation(); // the active tab into the workbook part, tab selection into sheets

@@ -31,6 +31,8 @@ public:
     // Replaces the cell's element; an empty xml removes the cell.
     void setCellXml(int row, int column, std::string xml);
     bool isModified() const { return !m_overlay.empty() || m_tailModified; }
+    // What comes before the rows of the cell table, up to and with the <sheetData> start tag.
+    std::string_view head() const { return std::string_view(m_xml).substr(0, m_index.sheetDataTagEnd); }
     // What follows the cell table, as it stands.
     std::string_view tail() const;
     // Rewrites what follows the cell table (conditional formats, data validations, …): the
