@@ -102,12 +102,28 @@ int engineRun(const QString &path)
     return chars > 0 ? 0 : 1;
 }
 
+// Rows inserted at the top of the sheet move every cell below them: the dearest insertion.
+int insertRun(const QString &path)
+{
+    const auto t0 = Clock::now();
+    auto book = wb::Workbook::open(path);
+    const int sheet = book->activeSheet();
+    auto t = Clock::now();
+    book->insertRows(sheet, 2, 1);
+    const double insertMs = msSince(t);
+    t = Clock::now();
+    book->save();
+    const double saveMs = msSince(t);
+    std::printf("insert_total_ms %.1f\ninsert_ms %.1f\nsave_ms %.1f\npeak_kib %ld\n", msSince(t0), insertMs, saveMs, peakKiB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_engine generate FILE [rows columns [distinct-strings]] | floor FILE OUT | engine FILE\n");
+        std::fprintf(stderr, "usage: bench_engine generate FILE [rows columns [distinct-strings]] | floor FILE OUT | engine FILE | insert FILE\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -123,6 +139,8 @@ int main(int argc, char **argv)
             return floorRun(file, QString::fromLocal8Bit(argv[3]));
         if (mode == "engine")
             return engineRun(file);
+        if (mode == "insert")
+            return insertRun(file);
     } catch (const wb::Error &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

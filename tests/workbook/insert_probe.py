@@ -26,7 +26,7 @@ def main():
             "formats": formats,
             "validations": [[str(dv.sqref), dv.formula1, dv.formula2] for dv in ws.data_validations.dataValidation],
             "links": sorted(c.coordinate for row in ws.iter_rows() for c in row if c.hyperlink),
-            "tables": {name: t.ref for name, t in ws.tables.items()},
+            "tables": dict(ws.tables.items()),  # name -> ref
             "bold": sorted(c.coordinate for row in ws.iter_rows() for c in row if c.font and c.font.b),
             "selection": [sel.activeCell, str(sel.sqref)] if sel else [],
             "printArea": ws.print_area or "",

@@ -96,13 +96,15 @@ std::string movedSheetData(std::string_view xml, const SheetIndex &index, const 
     while (ri < rows.size() || ci < cells.size()) {
         const int row = ri < rows.size() && (ci >= cells.size() || rows[ri].row <= cells[ci].row) ? rows[ri].row : cells[ci].row;
         const OutRow *rowOut = ri < rows.size() && rows[ri].row == row ? &rows[ri] : nullptr;
+        // A cell arriving from another row or shifting within its row makes the row's spans
+        // hint (first:last column) stale: it goes. Whole rows keep theirs.
+        const int sourceRow = rowOut && rowOut->source ? int(rowOut->source->row) : 0;
         std::size_t cellEnd = ci;
-        bool cellsChange = false; // a cell arrives, leaves or shifts: the row's spans hint goes
+        bool cellsChange = !move.down;
         while (cellEnd < cells.size() && cells[cellEnd].row == row) {
-            cellsChange = cellsChange || cells[cellEnd].fromRow != row || cells[cellEnd].fromColumn != cells[cellEnd].column;
+            cellsChange = cellsChange || cells[cellEnd].fromRow != sourceRow || cells[cellEnd].fromColumn != cells[cellEnd].column;
             ++cellEnd;
         }
-        cellsChange = cellsChange || !move.down;
         // The row's start tag.
         std::string tag;
         bool selfClosing = false;
