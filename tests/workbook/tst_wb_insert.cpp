@@ -6,6 +6,7 @@
 #include "sheet_ops.h"
 #include "workbook.h"
 #include "ooxml/formula_move.h"
+#include "ooxml/sheet_markup_move.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -143,6 +144,20 @@ private slots:
         QFETCH(QString, home);
         QFETCH(QString, expected);
         QCOMPARE(QString::fromStdString(wb::ooxml::moveReferences(formula.toStdString(), move, "Data", home.toStdString())), expected);
+    }
+
+    // The x14 extensions hold formulas one element deeper, and ranges as element text.
+    void movesExtensionFormulas()
+    {
+        const std::string tail = "<extLst><ext><x14:dataValidations><x14:dataValidation><x14:formula1><xm:f>Data!$A$3:$A$9</xm:f>"
+                                 "</x14:formula1><xm:sqref>B3:B4 C1</xm:sqref></x14:dataValidation></x14:dataValidations></ext></extLst>";
+        const CellMove move = CellMove::rows(3, 2);
+        QCOMPARE(QString::fromStdString(wb::ooxml::movedMarkupFormulas(tail, move, "Data", "Other")),
+                 QString::fromStdString("<extLst><ext><x14:dataValidations><x14:dataValidation><x14:formula1><xm:f>Data!$A$5:$A$11</xm:f>"
+                                        "</x14:formula1><xm:sqref>B3:B4 C1</xm:sqref></x14:dataValidation></x14:dataValidations></ext></extLst>"));
+        QCOMPARE(QString::fromStdString(wb::ooxml::movedSheetMarkup(tail, move, "Data", QStringLiteral("x.xlsx"))),
+                 QString::fromStdString("<extLst><ext><x14:dataValidations><x14:dataValidation><x14:formula1><xm:f>Data!$A$5:$A$11</xm:f>"
+                                        "</x14:formula1><xm:sqref>B5:B6 C1</xm:sqref></x14:dataValidation></x14:dataValidations></ext></extLst>"));
     }
 
     void matchesLibreOffice_data()

@@ -66,7 +66,12 @@ std::optional<std::string> rewriteElementTexts(std::string_view xml, std::initia
             lt = gt + 1; // not a text-only element: left alone
             continue;
         }
-        const std::string decoded = text::decodeXml(xml.substr(gt + 1, end - gt - 1));
+        const std::string_view content = xml.substr(gt + 1, end - gt - 1);
+        if (content.find('<') != std::string_view::npos && content.find("<![CDATA[") == std::string_view::npos) {
+            lt = gt + 1; // elements inside (x14's <formula1><xm:f>…</xm:f>): their own texts are looked at
+            continue;
+        }
+        const std::string decoded = text::decodeXml(content);
         const std::string changed = rewrite(decoded);
         if (changed != decoded) {
             if (!out) {
