@@ -41,46 +41,6 @@ inline QJsonObject libreOffice(const QJsonObject &batch)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
-// Where a workbook as LibreOffice reads our result differs from LibreOffice's own result of the
-// same operation (sheets, merged ranges, every cell's formula and value); empty when it
-// does not. A lost reference computes an error in both, but LibreOffice spells the reference
-// its own way and names the error its own way (#REF! or Err:522 for its own rewrite, #NAME? for
-// the #REF!B4 that files carry): any error matches one, and formulas are compared where
-// LibreOffice's holds no #REF!.
-inline QStringList differences(const QJsonObject &ours, const QJsonObject &theirs)
-{
-    QStringList out;
-    for (const char *key : {"sheets", "merged"})
-        if (ours[QLatin1String(key)] != theirs[QLatin1String(key)])
-            out << QStringLiteral("%1: ours %2, LibreOffice's %3")
-                       .arg(QLatin1String(key), QString::fromUtf8(QJsonDocument(QJsonObject{{key, ours[QLatin1String(key)]}}).toJson(QJsonDocument::Compact)),
-                            QString::fromUtf8(QJsonDocument(QJsonObject{{key, theirs[QLatin1String(key)]}}).toJson(QJsonDocument::Compact)));
-    const QJsonObject ourCells = ours[QStringLiteral("cells")].toObject(), theirCells = theirs[QStringLiteral("cells")].toObject();
-    const auto isError = [](const QJsonValue &v) {
-        return v.toString().startsWith(QLatin1Char('#')) || v.toString().startsWith(QLatin1String("Err:"));
-    };
-    for (const QString &sheet : theirCells.keys()) {
-        const QJsonObject a = ourCells[sheet].toObject(), b = theirCells[sheet].toObject();
-        QStringList refs = a.keys() + b.keys();
-        refs.removeDuplicates();
-        for (const QString &ref : refs) {
-            const QJsonArray x = a[ref].toArray(), y = b[ref].toArray();
-            const bool formulaDiffers = !y[0].toString().contains(QLatin1String("#REF!")) && x[0] != y[0];
-            const bool valueDiffers = isError(y[1]) ? !isError(x[1]) : x[1] != y[1];
-            if (x.isEmpty() || y.isEmpty() || formulaDiffers || valueDiffers)
-                out << QStringLiteral("%1!%2: ours %3 %4, LibreOffice's %5 %6")
-                           .arg(sheet, ref, x[0].toString(), x[1].toString(), y[0].toString(), y[1].toString());
-        }
-    }
-    if (ourCells.keys() != theirCells.keys())
-        out << QStringLiteral("sheets with cells differ");
-    return out;
-}
-
-} // namespace sheetops
-
-namespace sheetops {
-
 // Where a workbook as LibreOffice read our result differs from LibreOffice's own result of
 // the same operation (dumps of lo_oracle.py), one line each. A lost reference computes an
 // error in both; LibreOffice spells it its own way ("=$Data.A#REF!" beside our "=#REF!", #REF!

@@ -273,10 +273,10 @@ private slots:
         for (int i = 0; i < m_applied.size(); ++i) {
             const QJsonObject ours = read[m_applied[i].path].toObject();
             QVERIFY2(!ours.isEmpty(), qPrintable(m_applied[i].path + " was not read"));
-            const QStringList differences = sheetops::differences(ours, theirs[i].toObject());
-            QVERIFY2(differences.isEmpty(), qPrintable(QFileInfo(m_applied[i].path).fileName() + " "
-                                                       + QString::fromUtf8(QJsonDocument(m_applied[i].ops).toJson(QJsonDocument::Compact))
-                                                       + ": " + differences.join(QLatin1String("; "))));
+            const QString label = QFileInfo(m_applied[i].path).fileName() + QLatin1Char(' ')
+                                + QString::fromUtf8(QJsonDocument(m_applied[i].ops).toJson(QJsonDocument::Compact));
+            const QStringList differences = sheetops::differences(ours, theirs[i].toObject(), label);
+            QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1String("; "))));
         }
     }
 };

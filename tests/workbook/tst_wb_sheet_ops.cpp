@@ -469,8 +469,8 @@ private slots:
         for (int i = 0; i < m_applied.size(); ++i) {
             const QJsonObject ours = read[m_applied[i].path].toObject(), expected = theirs[i].toObject();
             QVERIFY2(!ours.isEmpty(), qPrintable(m_applied[i].path + " was not read"));
-            const QStringList differences = sheetops::differences(ours, expected);
-            QVERIFY2(differences.isEmpty(), qPrintable(QFileInfo(m_applied[i].path).fileName() + ": " + differences.join(QLatin1String("; "))));
+            const QStringList differences = sheetops::differences(ours, expected, QFileInfo(m_applied[i].path).fileName());
+            QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1String("; "))));
         }
     }
 };
