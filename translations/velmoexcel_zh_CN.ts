@@ -958,16 +958,56 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 无法删除工作表“%2”：名称 %3 属于该工作表。</translation>
     </message>
     <message>
+        <source>%1 cannot insert cells on sheet &quot;%2&quot;: %3 is not empty and would be pushed off the sheet.</source>
+        <translation>%1 无法在工作表“%2”中插入单元格：%3 不为空，会被挤出工作表。</translation>
+    </message>
+    <message>
         <source>%1 cannot insert cells on sheet &quot;%2&quot;: %3.</source>
         <translation>%1 无法在工作表“%2”中插入单元格：%3。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells on sheet &quot;%2&quot;: it is not a worksheet.</source>
+        <translation>%1 无法在工作表“%2”中插入单元格：它不是工作表。</translation>
     </message>
     <message>
         <source>%1 cannot insert cells on sheet &quot;%2&quot;: moving cells with every reference to them is not supported yet.</source>
         <translation>%1 无法在工作表“%2”中插入单元格：暂不支持连同所有引用一起移动单元格。</translation>
     </message>
     <message>
+        <source>%1 cannot insert cells on sheet &quot;%2&quot;: moving the data table in %3 is not supported.</source>
+        <translation>%1 无法在工作表“%2”中插入单元格：不支持移动 %3 中的模拟运算表。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells on sheet &quot;%2&quot;: moving what %3 refers to is not supported.</source>
+        <translation>%1 无法在工作表“%2”中插入单元格：不支持移动 %3 所引用的内容。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells on sheet &quot;%2&quot;: that would change part of the array formula in %3.</source>
+        <translation>%1 无法在工作表“%2”中插入单元格：这会更改 %3 中数组公式的一部分。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells on sheet &quot;%2&quot;: that would change part of the table in %3.</source>
+        <translation>%1 无法在工作表“%2”中插入单元格：这会更改 %3 中表格的一部分。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells on sheet &quot;%2&quot;: the place is outside the sheet.</source>
+        <translation>%1 无法在工作表“%2”中插入单元格：位置超出工作表范围。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells on sheet &quot;%2&quot;: the sheet is protected.</source>
+        <translation>%1 无法在工作表“%2”中插入单元格：工作表受保护。</translation>
+    </message>
+    <message>
         <source>%1 cannot insert cells: a form control in %2 is linked to &quot;%3&quot;, which cannot be moved yet.</source>
         <translation>%1 无法插入单元格：%2 中的窗体控件链接到“%3”，暂时无法随之移动。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells: moving the sheet&apos;s form controls is not supported.</source>
+        <translation>%1 无法插入单元格：不支持移动工作表上的表单控件。</translation>
+    </message>
+    <message>
+        <source>%1 cannot insert cells: that would split the %2 in %3 or push it off the sheet.</source>
+        <translation>%1 无法插入单元格：这会拆分 %3 中的%2，或将其挤出工作表。</translation>
     </message>
     <message>
         <source>%1 cannot insert cells: the cell positions in its part %2 cannot be read.</source>
@@ -1622,8 +1662,20 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>非空单元格将被挤出工作表</translation>
     </message>
     <message>
+        <source>conditional format</source>
+        <translation>条件格式</translation>
+    </message>
+    <message>
         <source>conditional formats of Excel 2007 and later are not moved</source>
         <translation>Excel 2007 及更高版本的条件格式无法随之移动</translation>
+    </message>
+    <message>
+        <source>data validation</source>
+        <translation>数据验证</translation>
+    </message>
+    <message>
+        <source>filter</source>
+        <translation>筛选</translation>
     </message>
     <message>
         <source>form controls on the sheet are not moved</source>
@@ -1714,12 +1766,20 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>其工作簿数据的版本未知（%1）</translation>
     </message>
     <message>
+        <source>merged range</source>
+        <translation>合并区域</translation>
+    </message>
+    <message>
         <source>no sheetData</source>
         <translation>缺少单元格数据</translation>
     </message>
     <message>
         <source>no worksheet element</source>
         <translation>缺少工作表元素</translation>
+    </message>
+    <message>
+        <source>range</source>
+        <translation>区域</translation>
     </message>
     <message>
         <source>rows out of order</source>
@@ -1748,6 +1808,10 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>system error %1</source>
         <translation>系统错误 %1</translation>
+    </message>
+    <message>
+        <source>table</source>
+        <translation>表格</translation>
     </message>
     <message>
         <source>the array formula in %1 would be split</source>
