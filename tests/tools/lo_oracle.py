@@ -6,7 +6,9 @@ file: {"dump": [FILE, ...], "apply": [{"file": F, "ops": [[name, args...], ...]}
 {"dump": {FILE: workbook}, "apply": [workbook, ...]}: each file as LibreOffice reads it,
 recalculated, and each F after LibreOffice applied the operations to it itself (not saved).
 A workbook is {"active": name, "sheets": [name, ...], "cells": {sheet: {ref: [formula, text]}},
-"merged": {sheet: ["A1:B2", ...]}}; formula is "" for a plain value, text is what the cell shows.
+"merged": {sheet: ["A1:B2", ...]}, "notes": {sheet: [ref, ...]}, "objects": {sheet: [[name,
+anchor cell or "sheet", width, height], ...]}}; formula is "" for a plain value, text is what
+the cell shows; sizes in 1/100 mm.
 Operations: ["deleteSheet", n] (from 1), ["activateSheet", n], ["merge", sheet, "A1:B2"] (the
 other cells cleared first, as Excel merges), ["unmerge", sheet, "A1:B2"], ["insertRows", sheet,
 row, count], ["insertColumns", sheet, column, count] (from 1), ["insertCells", sheet, "B2:C3",
@@ -88,7 +90,7 @@ def workbook(doc):
     doc.calculateAll()
     sheets = doc.Sheets
     out = {"active": doc.CurrentController.ActiveSheet.Name, "sheets": list(sheets.ElementNames),
-           "cells": {}, "merged": {}}
+           "cells": {}, "merged": {}, "notes": {}, "objects": {}}
     for name in sheets.ElementNames:
         sheet = sheets.getByName(name)
         cursor = sheet.createCursor()
@@ -115,7 +117,30 @@ def workbook(doc):
                     merged.append(address(a))
         out["cells"][name] = cells
         out["merged"][name] = merged
+        out["notes"][name], out["objects"][name] = notes_and_objects(sheet)
     return out
+
+
+def notes_and_objects(sheet):
+    """The cells holding notes, and each drawing object as [name, anchor cell or "sheet",
+    width, height] (1/100 mm), in the order of the draw page; notes' boxes left out."""
+    notes = []
+    for i in range(sheet.Annotations.Count):
+        p = sheet.Annotations.getByIndex(i).Position
+        notes.append(f"{column_name(p.Column)}{p.Row + 1}")
+    objects = []
+    page = sheet.DrawPage
+    for i in range(page.Count):
+        shape = page.getByIndex(i)
+        if shape.ShapeType == "com.sun.star.drawing.CaptionShape":
+            continue
+        try:
+            a = shape.Anchor.CellAddress
+            where = f"{column_name(a.Column)}{a.Row + 1}"
+        except Exception:  # anchored to the page, not a cell
+            where = "sheet"
+        objects.append([shape.Name, where, shape.Size.Width, shape.Size.Height])
+    return sorted(notes), objects
 
 
 def apply(office, job):

@@ -3,11 +3,16 @@
 // Parts come from xlsxwriter, openpyxl and LibreOffice (make_part_fixtures.py), or are written
 // out by hand where a producer's variant matters (Excel's VML with <br>, mc:AlternateContent).
 // Results are read back with regular expressions, not with the scanner under test.
+#include "probe.h"
+#include "sheet_ops.h"
+#include "workbook.h"
 #include "ooxml/part_moves.h"
 #include "zip/zip_archive.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using wb::CellMove;
@@ -87,6 +92,8 @@ QString vmlValues(const std::string &vml)
 class PartMovesTest : public QObject
 {
     Q_OBJECT
+
+    QTemporaryDir m_dir;
 
 private slots:
     // Pictures "move and size" (B3), "move" (D3), "don't move" (F3), a large picture B8:D12,
@@ -362,6 +369,74 @@ private slots:
         QCOMPARE(source(escaped, "r&d", CellMove::rows(1, 1)), QStringLiteral("A2:C8"));
         QVERIFY_EXCEPTION_THROWN(wb::ooxml::movedPivotCacheSource(xml, "Data", CellMove::rows(1, kMaxRows), QStringLiteral("b.xlsx"), part),
                                  wb::WriteRefused);
+    }
+
+    // Whole insertions through the engine, judged by LibreOffice: it reads our result, and applies
+    // the same insertion to the fixture itself; the notes' cells, each object's anchor cell and
+    // size, and every cell (the pivot table's output included) must agree.
+    void throughTheEngine()
+    {
+        struct Case
+        {
+            QString fixture;
+            QJsonArray op; // as the oracle names it, sheets from 1
+            std::function<void(wb::Workbook &)> apply;
+        };
+        const QVector<Case> cases{
+            {QStringLiteral("parts_objects.xlsx"), QJsonArray{"insertRows", 1, 2, 2}, [](wb::Workbook &b) { b.insertRows(0, 2, 2); }},
+            {QStringLiteral("parts_objects.xlsx"), QJsonArray{"insertRows", 1, 10, 1}, [](wb::Workbook &b) { b.insertRows(0, 10, 1); }},
+            {QStringLiteral("parts_objects.xlsx"), QJsonArray{"insertColumns", 1, 3, 1}, [](wb::Workbook &b) { b.insertColumns(0, 3, 1); }},
+            {QStringLiteral("parts_objects.xlsx"), QJsonArray{"insertCells", 1, "B1:C1", "down"},
+             [](wb::Workbook &b) { b.insertCells(0, CellRange{1, 2, 1, 3}, InsertShift::Down); }},
+            {QStringLiteral("parts_openpyxl.xlsx"), QJsonArray{"insertCells", 1, "A2:A2", "right"},
+             [](wb::Workbook &b) { b.insertCells(0, CellRange{2, 1, 2, 1}, InsertShift::Right); }},
+            {QStringLiteral("parts_pivot.xlsx"), QJsonArray{"insertRows", 1, 9, 2}, [](wb::Workbook &b) { b.insertRows(0, 9, 2); }},
+            {QStringLiteral("parts_pivot.xlsx"), QJsonArray{"insertColumns", 1, 5, 1}, [](wb::Workbook &b) { b.insertColumns(0, 5, 1); }},
+        };
+        QJsonArray dump, apply;
+        QStringList saved;
+        for (int i = 0; i < cases.size(); ++i) {
+            const QString path = probe::copyFixture(m_dir, cases[i].fixture, QStringLiteral("engine%1.xlsx").arg(i));
+            {
+                const auto book = wb::Workbook::open(path);
+                cases[i].apply(*book);
+                book->save();
+            }
+            saved << path;
+            dump << path;
+            apply << QJsonObject{{"file", probe::fixturePath(cases[i].fixture)}, {"ops", QJsonArray{cases[i].op}}};
+        }
+        const QJsonObject judged = sheetops::libreOffice(QJsonObject{{"dump", dump}, {"apply", apply}});
+        QVERIFY(!judged.isEmpty());
+        QStringList differences;
+        for (int i = 0; i < cases.size(); ++i) {
+            const QString label = cases[i].fixture + QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(cases[i].op).toJson(QJsonDocument::Compact));
+            const QJsonObject ours = judged[QStringLiteral("dump")].toObject()[saved[i]].toObject();
+            const QJsonObject theirs = judged[QStringLiteral("apply")].toArray()[i].toObject();
+            differences << sheetops::differences(ours, theirs, label);
+            if (ours[QStringLiteral("notes")] != theirs[QStringLiteral("notes")])
+                differences << label + QStringLiteral(": notes ours %1, LibreOffice's %2")
+                                           .arg(QString::fromUtf8(QJsonDocument(ours[QStringLiteral("notes")].toObject()).toJson(QJsonDocument::Compact)),
+                                                QString::fromUtf8(QJsonDocument(theirs[QStringLiteral("notes")].toObject()).toJson(QJsonDocument::Compact)));
+            const QJsonArray a = ours[QStringLiteral("objects")].toObject()[QStringLiteral("Data")].toArray();
+            const QJsonArray b = theirs[QStringLiteral("objects")].toObject()[QStringLiteral("Data")].toArray();
+            if (a.size() != b.size())
+                differences << label + QStringLiteral(": %1 objects, LibreOffice's %2").arg(a.size()).arg(b.size());
+            for (int k = 0; k < std::min(a.size(), b.size()); ++k) {
+                const QJsonArray x = a[k].toArray(), y = b[k].toArray();
+                // The length along the move within a tenth: LibreOffice's own insertion sets
+                // rows' heights anew (so across the move sizes are not compared).
+                const int along = cases[i].op[0] == QStringLiteral("insertColumns") || cases[i].op[3] == QStringLiteral("right") ? 2 : 3;
+                const bool same = x[0] == y[0] && x[1] == y[1] && std::abs(x[along].toInt() - y[along].toInt()) * 10 <= y[along].toInt();
+                if (!same)
+                    differences << label + QStringLiteral(": object ours %1, LibreOffice's %2")
+                                               .arg(QString::fromUtf8(QJsonDocument(x).toJson(QJsonDocument::Compact)),
+                                                    QString::fromUtf8(QJsonDocument(y).toJson(QJsonDocument::Compact)));
+            }
+        }
+        if (!differences.isEmpty())
+            qWarning().noquote() << differences.join(QLatin1Char('\n'));
+        QVERIFY(differences.isEmpty());
     }
 };
 
