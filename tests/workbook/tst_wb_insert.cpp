@@ -175,6 +175,9 @@ private slots:
             row("cells right", op("insertCells", 1, "B8:C8", "right"));
             row("rows on another sheet", op("insertRows", 2, 1, 3));
         }
+        // A sheet with a chart, a comment, a table, a merged range and names (xlsxwriter).
+        QTest::addRow("everything: rows") << "sheet_ops.xlsx" << op("insertRows", 2, 3, 1);
+        QTest::addRow("everything: columns") << "sheet_ops.xlsx" << op("insertColumns", 2, 1, 1);
         QTest::addRow("table: rows inside") << "insert_table.xlsx" << op("insertRows", 1, 4, 1);
         QTest::addRow("table: column before") << "insert_table.xlsx" << op("insertColumns", 1, 1, 2);
     }
@@ -184,6 +187,16 @@ private slots:
         QFETCH(QJsonArray, operation);
         const QString path = applied(fixture, operation);
         QCOMPARE(probe::layoutProblems(path).join(QLatin1Char(';')), QString());
+    }
+
+    // Charts read the sheet through their series' formulas; comments follow their cells.
+    void carriesChartsAndComments()
+    {
+        const QString path = applied(QStringLiteral("sheet_ops.xlsx"), op("insertRows", 2, 3, 1));
+        QVERIFY(probe::part(path, QStringLiteral("xl/charts/chart1.xml")).contains(QLatin1String("<c:f>Data!$B$2:$B$5</c:f>")));
+        QVERIFY(probe::part(path, QStringLiteral("xl/comments1.xml")).contains(QLatin1String("ref=\"B2\"")));
+        const QString moved = applied(QStringLiteral("sheet_ops.xlsx"), op("insertRows", 2, 1, 1));
+        QVERIFY(probe::part(moved, QStringLiteral("xl/comments1.xml")).contains(QLatin1String("ref=\"B3\"")));
     }
 
     void carriesRanges()
