@@ -2,6 +2,7 @@
 // Helpers of the sheet operation tests: the views probe and LibreOffice as the judge.
 
 #include <QJsonDocument>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -76,6 +77,37 @@ inline QStringList differences(const QJsonObject &ours, const QJsonObject &their
                            .arg(label, sheet, ref, x[0].toString(), x[1].toString(), y[0].toString(), y[1].toString());
         }
     }
+    return out;
+}
+
+// An operation our engine applied to a copy of a fixture (saved at path), as the oracle names it.
+struct Applied
+{
+    QString path, fixture;
+    QJsonArray ops;
+};
+
+// Every difference between our results and LibreOffice applying the same operations to the
+// fixtures itself, all judged in one LibreOffice session (alsoSame as for differences).
+inline QStringList differencesFromLibreOffice(const QVector<Applied> &applied,
+                                              const std::function<bool(const QJsonArray &, const QJsonArray &)> &alsoSame = {})
+{
+    QJsonArray files, jobs;
+    for (const Applied &a : applied) {
+        files << a.path;
+        jobs << QJsonObject{{"file", a.fixture}, {"ops", a.ops}};
+    }
+    const QJsonObject result = libreOffice(QJsonObject{{"dump", files}, {"apply", jobs}});
+    const QJsonObject read = result[QStringLiteral("dump")].toObject();
+    const QJsonArray theirs = result[QStringLiteral("apply")].toArray();
+    if (theirs.size() != applied.size())
+        return {QStringLiteral("LibreOffice applied %1 of %2 operations").arg(theirs.size()).arg(applied.size())};
+    QStringList out;
+    for (int i = 0; i < applied.size(); ++i)
+        out += differences(read[applied[i].path].toObject(), theirs[i].toObject(),
+                           QFileInfo(applied[i].path).fileName() + QLatin1Char(' ')
+                               + QString::fromUtf8(QJsonDocument(applied[i].ops).toJson(QJsonDocument::Compact)),
+                           alsoSame);
     return out;
 }
 

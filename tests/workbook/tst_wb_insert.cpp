@@ -84,12 +84,7 @@ class InsertTest : public QObject
 
     QTemporaryDir m_dir;
     int m_copies = 0;
-    struct Applied
-    {
-        QString path, fixture;
-        QJsonArray ops;
-    };
-    QVector<Applied> m_applied; // judged together by one LibreOffice run at the end
+    QVector<sheetops::Applied> m_applied; // judged together by one LibreOffice run at the end
 
     // A copy of the fixture with the operation applied and saved.
     QString applied(const QString &fixture, const QJsonArray &operation)
@@ -100,7 +95,7 @@ class InsertTest : public QObject
             applyOperation(*book, operation);
             book->save();
         }
-        m_applied << Applied{path, probe::fixturePath(fixture), QJsonArray{operation}};
+        m_applied << sheetops::Applied{path, probe::fixturePath(fixture), QJsonArray{operation}};
         return path;
     }
 
@@ -274,23 +269,8 @@ private slots:
     void libreOfficeComputesTheSame()
     {
         QVERIFY(!m_applied.isEmpty());
-        QJsonArray files, applied;
-        for (const Applied &a : m_applied) {
-            files << a.path;
-            applied << QJsonObject{{"file", a.fixture}, {"ops", a.ops}};
-        }
-        const QJsonObject result = sheetops::libreOffice(QJsonObject{{"dump", files}, {"apply", applied}});
-        const QJsonObject read = result[QStringLiteral("dump")].toObject();
-        const QJsonArray theirs = result[QStringLiteral("apply")].toArray();
-        QCOMPARE(theirs.size(), m_applied.size());
-        for (int i = 0; i < m_applied.size(); ++i) {
-            const QJsonObject ours = read[m_applied[i].path].toObject();
-            QVERIFY2(!ours.isEmpty(), qPrintable(m_applied[i].path + " was not read"));
-            const QString label = QFileInfo(m_applied[i].path).fileName() + QLatin1Char(' ')
-                                + QString::fromUtf8(QJsonDocument(m_applied[i].ops).toJson(QJsonDocument::Compact));
-            const QStringList differences = sheetops::differences(ours, theirs[i].toObject(), label);
-            QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1String("; "))));
-        }
+        const QStringList differences = sheetops::differencesFromLibreOffice(m_applied);
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1String("; "))));
     }
 };
 

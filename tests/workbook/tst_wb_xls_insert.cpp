@@ -80,12 +80,7 @@ class XlsInsertTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    struct Applied
-    {
-        QString path, fixture;
-        QJsonArray ops;
-    };
-    QVector<Applied> m_applied; // judged together at the end: one LibreOffice run
+    QVector<sheetops::Applied> m_applied; // judged together at the end: one LibreOffice run
 
     // What LibreOffice should read beside the cells of a result (the features probe): JSON
     // whose keys are compared, judged together in libreOfficeReadsTheFeatures.
@@ -140,7 +135,7 @@ private slots:
         for (const QString &p : problems)
             qWarning("%s", qPrintable(p));
         QVERIFY2(problems.isEmpty(), "LibreOffice computes otherwise (listed above)");
-        m_applied << Applied{path, xlsprobe::fixturePath(fixture), QJsonArray{insertion.oracleOp()}};
+        m_applied << sheetops::Applied{path, xlsprobe::fixturePath(fixture), QJsonArray{insertion.oracleOp()}};
     }
 
     // New rows take the height and formats of the row above, new columns the width and
@@ -348,21 +343,7 @@ private slots:
     void libreOfficeAgrees()
     {
         QVERIFY(!m_applied.isEmpty());
-        QJsonArray files, applied;
-        for (const Applied &a : m_applied) {
-            files << a.path;
-            applied << QJsonObject{{"file", a.fixture}, {"ops", a.ops}};
-        }
-        const QJsonObject result = sheetops::libreOffice(QJsonObject{{"dump", files}, {"apply", applied}});
-        const QJsonObject read = result[QStringLiteral("dump")].toObject();
-        const QJsonArray theirs = result[QStringLiteral("apply")].toArray();
-        QCOMPARE(theirs.size(), m_applied.size());
-        QStringList problems;
-        for (int i = 0; i < m_applied.size(); ++i)
-            problems += sheetops::differences(read[m_applied[i].path].toObject(), theirs[i].toObject(),
-                                              QFileInfo(m_applied[i].path).fileName() + QLatin1Char(' ') +
-                                                  QString::fromUtf8(QJsonDocument(m_applied[i].ops).toJson(QJsonDocument::Compact)),
-                                              pastXlsGrid);
+        const QStringList problems = sheetops::differencesFromLibreOffice(m_applied, pastXlsGrid);
         for (const QString &p : problems)
             qWarning("%s", qPrintable(p));
         QVERIFY2(problems.isEmpty(), "LibreOffice computes otherwise (listed above)");

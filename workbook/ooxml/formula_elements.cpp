@@ -9,23 +9,6 @@ namespace wb::ooxml {
 
 namespace {
 
-// Skips markup that is no element (comment, CDATA, processing instruction, declaration) at
-// lt; returns where scanning goes on, or lt when an element starts there.
-std::size_t skipNonElement(std::string_view xml, std::size_t lt)
-{
-    const auto past = [&](std::string_view end) {
-        const std::size_t e = xml.find(end, lt);
-        return e == std::string_view::npos ? xml.size() : e + end.size();
-    };
-    if (xml.compare(lt, 4, "<!--") == 0)
-        return past("-->");
-    if (xml.compare(lt, 9, "<![CDATA[") == 0)
-        return past("]]>");
-    if (lt + 1 < xml.size() && (xml[lt + 1] == '?' || xml[lt + 1] == '!' || xml[lt + 1] == '/'))
-        return past(">");
-    return lt;
-}
-
 // Text as an element holds it; CR too, which XML would otherwise read back as LF.
 std::string encodeText(std::string_view text)
 {
@@ -43,7 +26,7 @@ std::optional<std::string> rewriteElementTexts(std::string_view xml, std::initia
     std::optional<std::string> out;
     std::size_t copied = 0;
     for (std::size_t lt = xml.find('<'); lt != std::string_view::npos; lt = xml.find('<', lt)) {
-        if (const std::size_t next = skipNonElement(xml, lt); next != lt) {
+        if (const std::size_t next = pastMarkup(xml, lt); next != lt) {
             lt = next;
             continue;
         }

@@ -14,23 +14,6 @@ namespace {
 
 QString utf8(std::string_view s) { return QString::fromUtf8(s.data(), int(s.size())); }
 
-// Past markup that is no start tag (comment, CDATA, processing instruction, end tag) at lt;
-// lt when a start tag begins there.
-std::size_t skipNonElement(std::string_view xml, std::size_t lt)
-{
-    const auto past = [&](std::string_view end) {
-        const std::size_t e = xml.find(end, lt);
-        return e == std::string_view::npos ? xml.size() : e + end.size();
-    };
-    if (xml.compare(lt, 4, "<!--") == 0)
-        return past("-->");
-    if (xml.compare(lt, 9, "<![CDATA[") == 0)
-        return past("]]>");
-    if (lt + 1 < xml.size() && (xml[lt + 1] == '?' || xml[lt + 1] == '!' || xml[lt + 1] == '/'))
-        return past(">");
-    return lt;
-}
-
 // What the user calls the element that holds a range.
 QString rangeKind(std::string_view element)
 {
@@ -173,7 +156,7 @@ std::string movedSheetMarkup(std::string_view xml, const CellMove &move, const s
     out.reserve(xml.size() + 64);
     std::size_t copied = 0;
     for (std::size_t lt = xml.find('<'); lt != std::string_view::npos; lt = xml.find('<', lt)) {
-        if (const std::size_t next = skipNonElement(xml, lt); next != lt) {
+        if (const std::size_t next = pastMarkup(xml, lt); next != lt) {
             lt = next;
             continue;
         }

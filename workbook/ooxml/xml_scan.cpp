@@ -313,6 +313,21 @@ std::vector<std::string> rootPrefixes(std::string_view startTag, std::string *ur
     return out;
 }
 
+std::size_t pastMarkup(std::string_view xml, std::size_t lt)
+{
+    const auto past = [&](std::string_view end) {
+        const std::size_t e = xml.find(end, lt);
+        return e == std::string_view::npos ? xml.size() : e + end.size();
+    };
+    if (xml.compare(lt, 4, "<!--") == 0)
+        return past("-->");
+    if (xml.compare(lt, 9, "<![CDATA[") == 0)
+        return past("]]>");
+    if (lt + 1 < xml.size() && (xml[lt + 1] == '?' || xml[lt + 1] == '!' || xml[lt + 1] == '/'))
+        return past(">");
+    return lt;
+}
+
 } // namespace wb::ooxml
 
 namespace wb::ooxml {

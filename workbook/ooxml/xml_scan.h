@@ -91,6 +91,10 @@ std::string rewriteStartTag(std::string_view startTag,
                             const std::vector<std::pair<std::string, std::string>> &set,
                             const std::vector<std::string_view> &remove = {});
 
+// Past markup at lt that starts no element (comment, CDATA section, processing instruction,
+// declaration, end tag); lt itself when an element starts there.
+std::size_t pastMarkup(std::string_view xml, std::size_t lt);
+
 // Where the end tag "</qname>" of an element whose content starts at from begins, skipping
 // CDATA sections and comments (which may hold any text); npos when there is none. Elements of
 // the same name nested inside are not counted: text elements never nest.
