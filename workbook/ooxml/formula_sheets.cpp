@@ -1,5 +1,7 @@
 #include "formula_sheets.h"
 
+#include "formula_move.h"
+
 #include "../text/xml_text.h"
 
 #include <QString>
@@ -7,11 +9,6 @@
 namespace wb::ooxml {
 
 namespace {
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return QString::fromUtf8(a.data(), int(a.size())).compare(QString::fromUtf8(b.data(), int(b.size())), Qt::CaseInsensitive) == 0;
-}
 
 // Characters of an unquoted sheet, name or reference token.
 bool isNameChar(char c)
@@ -37,7 +34,7 @@ std::string quoteIfNeeded(const std::string &name)
 int indexOf(const SheetRemoval &r, std::string_view name)
 {
     for (std::size_t i = 0; i < r.order.size(); ++i)
-        if (sameName(r.order[i], name))
+        if (sameSheetName(r.order[i], name))
             return int(i);
     return -1;
 }
@@ -147,7 +144,7 @@ std::string withoutSheet(std::string_view f, const SheetRemoval &r)
             if (j < f.size() && f[j] == '[') {
                 bool gone = false;
                 for (const std::string &t : r.tables)
-                    gone = gone || sameName(t, first);
+                    gone = gone || sameSheetName(t, first);
                 if (gone) { // Prices[Price], Prices[[#This Row],[Price]]
                     int depth = 0;
                     std::size_t k = j;

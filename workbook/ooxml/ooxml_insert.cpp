@@ -42,6 +42,17 @@ bool cacheReadsSheet(const std::string &xml, const std::string &sheet)
     return false;
 }
 
+// Walks the cells of a worksheet that may hold a formula (any <f>, whatever its prefix).
+std::function<void(const SheetFormulasMove::CellVisitor &)> formulaCellsOf(const Worksheet &ws)
+{
+    return [&ws](const SheetFormulasMove::CellVisitor &visit) {
+        ws.forEachStored(ws.usedBox(), [&](int row, int column, std::string_view xml) {
+            if (xml.find("<f") != std::string_view::npos || xml.find(":f") != std::string_view::npos)
+                visit(row, column, xml);
+        });
+    };
+}
+
 const std::initializer_list<std::string_view> kTableFormulas{"calculatedColumnFormula", "totalsRowFormula"};
 
 } // namespace
@@ -164,12 +175,7 @@ void OoxmlWorkbook::moveCells(int sheet, const CellMove &move)
         if (!other)
             continue;
         const std::string home = m_sheets[std::size_t(i)].name.toStdString();
-        const auto formulaCells = [&](const SheetFormulasMove::CellVisitor &visit) {
-            other->forEachStored(other->usedBox(), [&](int row, int column, std::string_view xml) {
-                if (xml.find("<f") != std::string_view::npos || xml.find(":f") != std::string_view::npos)
-                    visit(row, column, xml);
-            });
-        };
+        const auto formulaCells = formulaCellsOf(*other);
         const SheetFormulasMove formulas(formulaCells, move, target, home);
         if (formulas.changes())
             formulaCells([&](int row, int column, std::string_view xml) {
@@ -191,14 +197,7 @@ void OoxmlWorkbook::moveCells(int sheet, const CellMove &move)
 
     // Nothing can fail from here on: the sheet's cells, then everything else.
     SheetInfo &moved = m_sheets[std::size_t(sheet)];
-    const SheetFormulasMove ownFormulas(
-        [&](const SheetFormulasMove::CellVisitor &visit) {
-            ws->forEachStored(ws->usedBox(), [&](int row, int column, std::string_view xml) {
-                if (xml.find("<f") != std::string_view::npos || xml.find(":f") != std::string_view::npos)
-                    visit(row, column, xml);
-            });
-        },
-        move, target, target);
+    const SheetFormulasMove ownFormulas(formulaCellsOf(*ws), move, target, target);
     const std::string xml = ws->takeSpliced();
     moved.worksheet.reset();
     SheetIndex index;

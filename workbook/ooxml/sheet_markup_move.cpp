@@ -133,9 +133,9 @@ std::optional<std::string> MarkupMove::tag(std::string_view startTag)
         if (newMax != max)
             set.emplace_back("max", std::to_string(newMax));
     } else if (name == "brk" && m_move.entire() && m_rowBreaks == m_move.down) {
-        // A break's id is the last row (column) before it, counted from 1 for rows and 0 for columns.
+        // A break's id is the 0-based row (column) it stands above (left of).
         const int id = std::atoi(std::string(value("id")).c_str());
-        const int along = m_rowBreaks ? id + 1 : id + 1; // the first row (column) after the break, from 1
+        const int along = id + 1;
         if (along >= m_move.at) {
             if (along + m_move.count > m_move.maxAlong())
                 return std::string();
