@@ -5,8 +5,8 @@
 #include "probe.h"
 #include "sheet_ops.h"
 #include "workbook.h"
-#include "ooxml/formula_move.h"
-#include "ooxml/sheet_markup_move.h"
+#include "ooxml/moves/formula_move.h"
+#include "ooxml/moves/sheet_markup_move.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

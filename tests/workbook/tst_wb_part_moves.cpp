@@ -6,7 +6,7 @@
 #include "probe.h"
 #include "sheet_ops.h"
 #include "workbook.h"
-#include "ooxml/part_moves.h"
+#include "ooxml/moves/part_moves.h"
 #include "zip/zip_archive.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "formula_sheets.h"
 
-#include "formula_move.h"
+#include "moves/formula_move.h"
 
 #include "../text/xml_text.h"
 

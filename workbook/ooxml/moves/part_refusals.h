@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../file_error.h"
+#include "../../file_error.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 // The shapes of a worksheet moved with inserted cells: their anchors in the drawing records.
 #include "drawing_moves.h"
 
-#include "records.h"
-#include "../file_error.h"
+#include "../records.h"
+#include "../../file_error.h"
 
 namespace wb::biff {
 

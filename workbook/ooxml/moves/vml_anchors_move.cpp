@@ -4,11 +4,11 @@
 #include "part_moves.h"
 
 #include "anchor_move.h"
-#include "cell_ref.h"
+#include "../cell_ref.h"
 #include "link_move.h"
 #include "part_refusals.h"
 #include "part_scan.h"
-#include "xml_scan.h"
+#include "../xml_scan.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../cell_move.h"
+#include "../../cell_move.h"
 #include "sheet_formulas_move.h"
-#include "sheet_index.h"
+#include "../sheet_index.h"
 
 #include <string>
 #include <string_view>

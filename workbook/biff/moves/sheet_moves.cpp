@@ -2,8 +2,8 @@
 #include "sheet_moves.h"
 
 #include "drawing_moves.h"
-#include "formula_records.h"
-#include "../file_error.h"
+#include "../formula_records.h"
+#include "../../file_error.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,10 +1,10 @@
 // Comments (notes) and threaded comments follow their cells.
 #include "part_moves.h"
 
-#include "cell_ref.h"
+#include "../cell_ref.h"
 #include "part_refusals.h"
 #include "part_scan.h"
-#include "xml_scan.h"
+#include "../xml_scan.h"
 
 namespace wb::ooxml {
 

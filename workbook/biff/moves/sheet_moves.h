@@ -1,7 +1,7 @@
 #pragma once
 
 #include "formula_moves.h"
-#include "sheet_index.h"
+#include "../sheet_index.h"
 
 #include <optional>
 #include <string>

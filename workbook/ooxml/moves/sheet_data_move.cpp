@@ -1,7 +1,7 @@
 #include "sheet_data_move.h"
 
-#include "cell_ref.h"
-#include "xml_scan.h"
+#include "../cell_ref.h"
+#include "../xml_scan.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../cell_move.h"
+#include "../../cell_move.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "formula_move.h"
 
-#include "cell_ref.h"
+#include "../cell_ref.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 // Pivot tables on a sheet and the pivot caches reading it follow inserted cells.
 #include "part_moves.h"
 
-#include "cell_ref.h"
+#include "../cell_ref.h"
 #include "part_refusals.h"
 #include "part_scan.h"
-#include "xml_scan.h"
-#include "../text/xml_text.h"
+#include "../xml_scan.h"
+#include "../../text/xml_text.h"
 
 #include <algorithm>
 

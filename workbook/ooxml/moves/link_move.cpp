@@ -1,7 +1,7 @@
 // A form control's link to cells follows them.
 #include "link_move.h"
 
-#include "cell_ref.h"
+#include "../cell_ref.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Moving the references of parsed formulas with inserted cells.
 #include "formula_moves.h"
 
-#include "records.h"
-#include "../file_error.h"
+#include "../records.h"
+#include "../../file_error.h"
 
 #include <optional>
 

@@ -1,11 +1,11 @@
 // Inserting rows, columns and cells on an .xls worksheet. Pending edits are written into a
 // copy of the stream first; then every sheet is carried through (sheet_moves.cpp) and the
 // defined names' references move in place. Every refusal comes before the workbook changes.
-#include "biff_workbook.h"
+#include "../biff_workbook.h"
 
 #include "sheet_moves.h"
-#include "sheet_writer.h"
-#include "../file_error.h"
+#include "../sheet_writer.h"
+#include "../../file_error.h"
 
 #include <algorithm>
 

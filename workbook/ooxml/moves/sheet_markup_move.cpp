@@ -1,10 +1,10 @@
 #include "sheet_markup_move.h"
 
-#include "cell_ref.h"
-#include "formula_elements.h"
+#include "../cell_ref.h"
+#include "../formula_elements.h"
 #include "formula_move.h"
-#include "xml_scan.h"
-#include "../file_error.h"
+#include "../xml_scan.h"
+#include "../../file_error.h"
 
 #include <vector>
 

@@ -1,17 +1,17 @@
 // Inserting rows, columns and cells on an .xlsx worksheet: the cells move, and with them
 // everything in the workbook that points at them. Every check and every rewritten part is
 // worked out first; only then is anything written, so a refusal leaves the workbook as it was.
-#include "ooxml_workbook.h"
+#include "../ooxml_workbook.h"
 
-#include "cell_xml.h"
-#include "formula_elements.h"
+#include "../cell_xml.h"
+#include "../formula_elements.h"
 #include "formula_move.h"
 #include "part_moves.h"
 #include "sheet_data_move.h"
 #include "sheet_formulas_move.h"
 #include "sheet_markup_move.h"
-#include "xml_scan.h"
-#include "../file_error.h"
+#include "../xml_scan.h"
+#include "../../file_error.h"
 
 #include <QRegularExpression>
 

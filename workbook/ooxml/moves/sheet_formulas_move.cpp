@@ -1,11 +1,11 @@
 #include "sheet_formulas_move.h"
 
-#include "cell_ref.h"
-#include "cell_xml.h"
+#include "../cell_ref.h"
+#include "../cell_xml.h"
 #include "formula_move.h"
-#include "formula_shift.h"
-#include "xml_scan.h"
-#include "../text/xml_text.h"
+#include "../formula_shift.h"
+#include "../xml_scan.h"
+#include "../../text/xml_text.h"
 
 namespace wb::ooxml {
 

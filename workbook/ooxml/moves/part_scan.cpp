@@ -1,7 +1,7 @@
 // An element walk over a part's bytes, with namespaces resolved as a DOM would resolve them.
 #include "part_scan.h"
 
-#include "xml_scan.h"
+#include "../xml_scan.h"
 
 #include <algorithm>
 
