@@ -1630,6 +1630,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>有一个工作表没有结尾</translation>
     </message>
     <message>
+        <source>a sheet&apos;s BOF record has another version (%1) than its workbook</source>
+        <translation>有一个工作表的 BOF 记录版本 (%1) 与工作簿不同</translation>
+    </message>
+    <message>
         <source>a table on the sheet is not moved</source>
         <translation>工作表上的表格无法随之移动</translation>
     </message>

@@ -30,6 +30,7 @@ private slots:
         QTest::newRow("xls BIFF4 Book stream") << "../xls/bad_biff4.xls" << "Excel 4.0 or older (BIFF2–4)" << false;
         QTest::newRow("xls BIFF4 file") << "../xls/bad_biff4_raw.xls" << "Excel 4.0 or older (BIFF2–4)" << false;
         QTest::newRow("xls without BOF") << "../xls/bad_no_bof.xls" << "does not start with a BOF record" << false;
+        QTest::newRow("xls of Excel 97 with sheets of Excel 5") << "../xls/bad_sheet_bof5.xls" << "has another version (0500) than its workbook" << true;
         QTest::newRow("xls record past the stream") << "../xls/bad_past_end.xls" << "runs past the stream's end" << true;
         QTest::newRow("xls string table cut short") << "../xls/bad_sst.xls" << "is damaged" << true;
     }

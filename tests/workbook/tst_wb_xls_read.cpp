@@ -41,6 +41,8 @@ private slots:
         QTest::newRow("Excel 95, code page 1252") << "biff5_latin.xls";
         QTest::newRow("Excel 95, code page 936") << "biff5_cp936.xls";
         QTest::newRow("Excel 95, code page 950, stream BOOK") << "biff5_cp950.xls";
+        QTest::newRow("Excel 95, sheets' BOF of Excel 97") << "biff5_sheet_bof8.xls";
+        QTest::newRow("Excel 95, sheets without Index, Dimensions, Window2") << "biff5_bare_sheets.xls";
     }
     void everyCellAgreesWithXlrd()
     {

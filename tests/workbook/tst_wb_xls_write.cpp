@@ -407,6 +407,27 @@ private slots:
         });
     }
 
+    void excel95FromOtherProducers()
+    {
+        // Made by hand from gnumeric's file (make_biff5_variants.py): sheets whose BOF carries
+        // the Excel 97 version in its 16-byte form, and sheets without Index, Dimensions and
+        // Window2. The globals say Excel 5: read and written as Excel 95, BOFs kept as they are.
+        for (const char *fixture : {"biff5_sheet_bof8.xls", "biff5_bare_sheets.xls"}) {
+            const QString name = QString::fromLatin1(fixture);
+            editAndCheck(name, QStringLiteral("edited_") + name, {
+                {1, 1, 1, "replaced", "A1", "replaced"},
+                {1, 45, 1, "in the second block", "A45", "in the second block"},
+                {1, 300, 4, "far below", "D300", "far below"},
+                {2, 2, 3, "new on the last sheet", "C2", "new on the last sheet"},
+            });
+            const auto book = Workbook::open(m_dir.filePath(QStringLiteral("edited_") + name));
+            QCOMPARE(book->usedRange(1).bottom, 300);
+            book->setActiveSheet(2); // with or without Window2 records
+            book->save();
+            QCOMPARE(Workbook::open(book->path())->activeSheet(), 2);
+        }
+    }
+
     void excel95RefusesWhatItCannotHold_data()
     {
         QTest::addColumn<QString>("fixture");

@@ -31,8 +31,14 @@ SheetIndex::SheetIndex(std::string_view stream, uint32_t bof, uint32_t next, boo
     const auto damaged = [&](const QString &what) { throwFileFailure(path, Message::tr("%1 is damaged: %2."), what); };
     RecordReader reader(stream, bof, path);
     Record r;
-    if (!reader.next(r) || r.type != rt::BOF || r.size < 4 || le16(r.data) != (biff5 ? kBiff5 : kBiff8))
+    if (!reader.next(r) || r.type != rt::BOF || r.size < 4)
         damaged(Message::tr("a sheet does not start with a BOF record"));
+    // The globals decide the format. Excel 5.0/95 files from some Excel versions (on the Mac
+    // among them) and other programs carry the Excel 97 version, or another, in their sheets'
+    // BOF records: Excel, LibreOffice and xlrd read the sheet as the globals say. A BIFF8
+    // sheet of another version is read empty by LibreOffice: refused.
+    if (!biff5 && le16(r.data) != kBiff8)
+        damaged(Message::tr("a sheet's BOF record has another version (%1) than its workbook").arg(le16(r.data), 4, 16, QLatin1Char('0')));
     substreamType = le16(r.data + 2);
     // Cell records take at least 10 bytes: reserving for the bytes up to the next sheet spares
     // the copies of a growing vector on big sheets.

@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""Makes Excel 5.0/95 variants that other producers write, from gnumeric's biff5_latin.xls
+(make_biff5_fixtures.py): the records are rewritten by hand, every offset that points into the
+stream (BoundSheet's lbPlyPos, Index's DBCell offsets) following.
+
+- biff5_sheet_bof8.xls: the globals say Excel 5 (BOF 0x0500, 8 bytes) but every sheet's BOF
+  carries the Excel 97 version number (0x0600) in the 16-byte form, as Excel on the Mac and
+  some other programs write it.
+- biff5_bare_sheets.xls: sheets without the optional Index, Dimensions and Window2 records.
+- bad_sheet_bof5.xls: the other way round, LibreOffice's Excel 97 lo_mixed.xls with an Excel 5
+  version in its sheets' BOF records (LibreOffice reads those sheets empty; refused).
+
+Run: /usr/bin/python3 tests/workbook/make_biff5_variants.py   (the outputs are committed)
+"""
+import os
+import shutil
+import struct
+import sys
+
+import olefile
+import xlrd
+
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "xls")
+BOF, EOF, INDEX, DIMENSIONS, WINDOW2, BOUNDSHEET, DBCELL = 0x0809, 0x000A, 0x020B, 0x0200, 0x023E, 0x0085, 0x00D7
+
+
+def parse(stream):
+    out, pos = [], 0
+    while pos + 4 <= len(stream):
+        rt, ln = struct.unpack_from("<HH", stream, pos)
+        out.append([pos, rt, bytearray(stream[pos + 4:pos + 4 + ln])])
+        pos += 4 + ln
+    return out
+
+
+def rebuild(stream, change):
+    """change(record list of one substream, is_globals) edits the records in place; the
+    stream is laid out again and its offsets follow."""
+    records = parse(stream)
+    subs, depth, cur = [], 0, []
+    for r in records:
+        cur.append(r)
+        depth += 1 if r[1] == BOF else -1 if r[1] == EOF else 0
+        if depth == 0:
+            subs.append(cur)
+            cur = []
+    assert not cur
+    for i, sub in enumerate(subs):
+        sub[:] = change(sub, i == 0)
+    new_at, out = {}, bytearray()
+    for sub in subs:
+        for r in sub:
+            new_at[r[0]] = len(out)
+            out += struct.pack("<HH", r[1], len(r[2])) + r[2]
+    # Offsets into the stream.
+    pos = 0
+    for sub in subs:
+        for r in sub:
+            if r[1] == BOUNDSHEET:
+                struct.pack_into("<I", out, new_at[r[0]] + 4, new_at[struct.unpack_from("<I", r[2])[0]])
+            elif r[1] == INDEX:
+                base = 12  # reserved, first row, row past the last, DefColWidth's offset (BIFF5: 2-byte rows, 4 reserved)
+                for k in range((len(r[2]) - base) // 4):
+                    old = struct.unpack_from("<I", r[2], base + 4 * k)[0]
+                    struct.pack_into("<I", out, new_at[r[0]] + 4 + base + 4 * k, new_at[old])
+    return bytes(out)
+
+
+def variant(target, change, source="biff5_latin.xls", name="Book"):
+    source = os.path.join(DATA, source)
+    shutil.copyfile(source, target)
+    ole = olefile.OleFileIO(target, write_mode=True)
+    stream = ole.openstream(name).read()
+    new = rebuild(stream, change)
+    ole.close()
+    # olefile writes streams of the same length only: write the compound file anew when the
+    # length changes, keeping the other streams.
+    if len(new) == len(stream):
+        ole = olefile.OleFileIO(target, write_mode=True)
+        ole.write_stream(name, new)
+        ole.close()
+    else:
+        write_cfb(target, source, new)
+
+
+def write_cfb(target, source, book):
+    """A compound file holding the source's streams with Book replaced, by the compound-file
+    writer of make_cfb_fixtures.py."""
+    sys.path.insert(0, DATA)
+    import make_cfb_fixtures as cfb
+    ole = olefile.OleFileIO(source)
+    streams = [(p[0], ole.openstream(p).read()) for p in ole.listdir()]
+    ole.close()
+    with open(target, "wb") as f:
+        f.write(cfb.build([cfb.Entry(name, book if name == "Book" else data) for name, data in streams]))
+
+
+def sheet_bof8(sub, globals_):
+    if not globals_:
+        bof = sub[0][2]
+        rup_build, rup_year = struct.unpack_from("<HH", bof, 4)
+        sub[0][2] = bytearray(struct.pack("<HHHHII", 0x0600, struct.unpack_from("<H", bof, 2)[0], rup_build, rup_year, 0x000100C1, 0x00000406))
+    return sub
+
+
+def bare(sub, globals_):
+    if globals_:
+        return sub
+    return [r for r in sub if r[1] not in (INDEX, DIMENSIONS, WINDOW2)]
+
+
+def main():
+    bof8 = os.path.join(DATA, "biff5_sheet_bof8.xls")
+    variant(bof8, sheet_bof8)
+    barefile = os.path.join(DATA, "biff5_bare_sheets.xls")
+    variant(barefile, bare)
+
+    def sheet_bof5(sub, globals_):
+        if not globals_:
+            struct.pack_into("<H", sub[0][2], 0, 0x0500)
+        return sub
+    variant(os.path.join(DATA, "bad_sheet_bof5.xls"), sheet_bof5, "lo_mixed.xls", "Workbook")
+    for path in (bof8, barefile):
+        book = xlrd.open_workbook(path)
+        print(os.path.basename(path), book.biff_version, book.sheet_names(), book.sheet_by_index(1).col_values(0)[:3])
+
+
+if __name__ == "__main__":
+    main()
