@@ -21,6 +21,12 @@ class XmlSsTest : public QObject
     {
         return probe::copyFixture(m_dir, QStringLiteral("../xmlss/") + name, as);
     }
+    static QByteArray bytes(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
@@ -165,6 +171,94 @@ private slots:
             book->save();
         }
         QCOMPARE(probe::fileHash(path), hash);
+    }
+
+    // Excel's named number formats are read by their meaning, format codes as Excel reads them
+    // (quoted words and escaped letters are no date codes), a style without a format takes its
+    // parent's; LibreOffice shows a date exactly where the text form is one.
+    void readsNamedFormatsByTheirMeaning()
+    {
+        const QString path = copy(QStringLiteral("excel_formats.xml"));
+        const QMap<QString, QString> expected{
+            {"Fixed", "3.14"}, {"Standard", "1234.5"}, {"Scientific", "0.00012"}, {"Percent", "0.25"},
+            {"Currency", "3.14"}, {"Euro Currency", "3.14"}, {"Yes/No", "1"}, {"True/False", "0"}, {"On/Off", "1"},
+            {"General Number", "3.14"}, {"General", "3.14"}, {"General Date", "2023-03-15 12:00:00"},
+            {"Long Date", "2023-03-15"}, {"Medium Date", "2023-03-15"}, {"Short Date", "2023-03-15"},
+            {"Long Time", "12:00:00"}, {"Medium Time", "12:00:00"}, {"Short Time", "12:00:00"},
+            {"0.00\"days\"", "3.14"}, {"0.0\\ \\h\\o\\u\\r\\s", "3.14"},
+            {"#,##0.00\\ \"€\";[Red]\\-#,##0.00\\ \"€\"", "3.14"}, {"[$-409]d\\-mmm\\-yy;@", "2023-03-15"},
+            {"yyyy\"年\"m\"月\"d\"日\"", "2023-03-15"}, {"@", "0042"}, {"inherited", "2023-03-15"}};
+        const QJsonObject shown = sheetops::libreOffice(QJsonObject{{"dump", QJsonArray{path}}})[QStringLiteral("dump")]
+                                      .toObject()[path].toObject()[QStringLiteral("cells")].toObject()[QStringLiteral("Formats")].toObject();
+        QVERIFY2(!shown.isEmpty(), "LibreOffice did not read the fixture");
+        const auto book = Workbook::open(path);
+        QCOMPARE(book->usedRange(0).rowCount(), expected.size());
+        for (int row = 1; row <= expected.size(); ++row) {
+            const QString name = book->cellText(0, row, 1);
+            QVERIFY2(expected.contains(name), qPrintable(name));
+            QCOMPARE(book->cellText(0, row, 2), expected[name]);
+            const QString lo = shown[QStringLiteral("B%1").arg(row)].toArray()[1].toString();
+            const bool loDate = lo.contains(QRegularExpression(QStringLiteral("[/:]|2023|-[A-Z][a-z]")));
+            QVERIFY2(loDate == (expected[name].contains(QLatin1Char('-')) || expected[name].contains(QLatin1Char(':'))),
+                     qPrintable(name + ": LibreOffice shows " + lo));
+        }
+        // A number written into a Fixed cell stays a number in that format.
+        book->setCellText(0, 1, 2, QStringLiteral("2.5"));
+        book->save();
+        QVERIFY(bytes(path).contains("<Cell ss:StyleID=\"s62\"><Data ss:Type=\"Number\">2.5</Data></Cell>"));
+        QCOMPARE(Workbook::open(path)->cellText(0, 1, 2), QStringLiteral("2.5"));
+    }
+
+    // A write into a row that stands for several (ss:Span) splits the repeat as Excel saves it:
+    // the rows before and after keep their repeat and attributes; the table's declared size grows
+    // with a write past it. LibreOffice reads every cell where it was written.
+    void splitsRepeatedRows()
+    {
+        const QString path = copy(QStringLiteral("excel_spans.xml"));
+        struct Write
+        {
+            int row, column;
+            const char *text;
+        };
+        const QVector<Write> writes{
+            {2, 1, "first of a repeat"}, {5, 2, "last of what is left of it"}, {9, 3, "middle of a styled repeat"},
+            {7, 1, "in a gap"}, {11, 2, "beside"}, {13, 2, "top of the last repeat"}, {19, 1, "past the table"}};
+        {
+            const auto book = Workbook::open(path);
+            for (const Write &w : writes)
+                book->setCellText(0, w.row, w.column, QString::fromUtf8(w.text));
+            book->save();
+        }
+        QMap<QString, QString> expected{{"A1", "Name"}, {"B1", "Qty"}, {"A6", "total"}, {"B6", "0"}, {"A11", "after"}, {"A17", "end"}};
+        for (const Write &w : writes)
+            expected[wb::rangeText(wb::CellRange{w.row, w.column, w.row, w.column})] = QString::fromUtf8(w.text);
+        const auto book = Workbook::open(path);
+        const QJsonObject read = sheetops::libreOffice(QJsonObject{{"dump", QJsonArray{path}}})[QStringLiteral("dump")].toObject()[path].toObject();
+        const QJsonObject cells = read[QStringLiteral("cells")].toObject()[QStringLiteral("List")].toObject();
+        QMap<QString, QString> byLibreOffice, byUs;
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            byLibreOffice[it.key()] = it.value().toArray()[1].toString();
+        book->forEachCell(0, book->usedRange(0), [&](int r, int c, const QString &text) {
+            byUs[wb::rangeText(wb::CellRange{r, c, r, c})] = text;
+        });
+        QCOMPARE(byLibreOffice, expected);
+        QCOMPARE(byUs, expected);
+        const QByteArray xml = bytes(path);
+        QVERIFY(xml.contains("ss:ExpandedRowCount=\"19\""));
+        QCOMPARE(xml.count("ss:Height=\"20.25\""), 3); // rows 8, 9 and 10, each its own now
+        QVERIFY(xml.contains("<Row ss:AutoFitHeight=\"0\" ss:Span=\"1\"/>\n   <Row ss:AutoFitHeight=\"0\" ss:Index=\"5\"><Cell ss:Index=\"2\">")); // 3..4, 5
+
+        // A repeated row that holds cells is refused (LibreOffice cannot read one either).
+        const QByteArray withCells("<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+                                   "<Worksheet ss:Name=\"S\"><Table><Row ss:Span=\"2\"><Cell><Data ss:Type=\"String\">a</Data></Cell></Row>"
+                                   "</Table></Worksheet></Workbook>");
+        const QString refused = write(QStringLiteral("span_cells.xml"), withCells);
+        {
+            const auto book = Workbook::open(refused);
+            QVERIFY_EXCEPTION_THROWN(book->setCellText(0, 2, 2, QStringLiteral("x")), wb::WriteRefused);
+            book->save();
+        }
+        QCOMPARE(bytes(refused), withCells);
     }
 
     // Recognised by content: any name; other XML refused with a reason.

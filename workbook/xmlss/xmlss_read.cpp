@@ -7,6 +7,7 @@
 #include "../text/date_text.h"
 #include "../text/number_format.h"
 #include "../text/number_text.h"
+#include "named_formats.h"
 
 #include <QTextCodec>
 #include <climits>
@@ -210,16 +211,26 @@ void XmlSsWorkbook::index()
         if (part.type() != pugi::node_element)
             continue;
         if (local(part) == "Styles") {
+            std::map<std::string, std::string> parents;
             for (const pugi::xml_node style : part.children()) {
+                const std::string id(attr(style, "ID"));
+                if (!attr(style, "Parent").empty())
+                    parents[id] = std::string(attr(style, "Parent"));
                 for (const pugi::xml_node f : style.children())
-                    if (local(f) == "NumberFormat") {
-                        const QString code = QString::fromUtf8(attr(f, "Format").data(), int(attr(f, "Format").size()));
-                        const bool date = code.endsWith(QLatin1String(" Date")) || code.endsWith(QLatin1String(" Time"))
-                            || text::isDateFormatCode(code);
-                        m_styleKinds[std::string(attr(style, "ID"))] =
-                            int(code == QLatin1String("@") ? text::NumberFormatKind::Text
-                                                           : date ? text::NumberFormatKind::Date : text::NumberFormatKind::Other);
-                    }
+                    if (local(f) == "NumberFormat")
+                        m_styleKinds[id] = int(numberFormatKind(QString::fromUtf8(attr(f, "Format").data(), int(attr(f, "Format").size()))));
+            }
+            // A style without a number format of its own takes its parent's (a loop gives none).
+            for (const auto &[id, parent] : parents) {
+                std::string p = parent;
+                for (int depth = 0; depth < 32 && !m_styleKinds.count(id); ++depth) {
+                    if (const auto kind = m_styleKinds.find(p); kind != m_styleKinds.end())
+                        m_styleKinds[id] = kind->second;
+                    else if (const auto up = parents.find(p); up != parents.end())
+                        p = up->second;
+                    else
+                        break;
+                }
             }
         } else if (local(part) == "ExcelWorkbook") {
             for (const pugi::xml_node c : part.children())
@@ -297,8 +308,7 @@ void XmlSsWorkbook::index()
                             cell.type = std::string(attr(d, "Type"));
                             QString value;
                             collectText(d, value);
-                            const auto kind = m_styleKinds.find(cell.style);
-                            const bool dateStyle = kind != m_styleKinds.end() && kind->second == int(text::NumberFormatKind::Date);
+                            const bool dateStyle = styleKind(cell.style) == int(text::NumberFormatKind::Date);
                             if (cell.type == "Number") {
                                 const std::string stored = value.trimmed().toStdString();
                                 const auto number = text::parseStoredNumber(stored);

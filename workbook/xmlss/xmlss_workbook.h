@@ -86,6 +86,7 @@ private:
     void index(); // m_xml into m_sheets; throws wb::Error on damage
     const Sheet &sheetAt(int sheet) const;
     const Cell *find(int sheet, int row, int column) const;
+    int styleKind(const std::string &style) const; // a text::NumberFormatKind
     std::string cellElement(const Cell *old, int row, int column, const QString &text, QString &shown) const;
     void insertCell(int sheet, int row, int column, const std::string &xml);
     std::string spliced() const;

@@ -53,6 +53,13 @@ const XmlSsWorkbook::Cell *XmlSsWorkbook::find(int sheet, int row, int column) c
     return it != cells.end() && it->row == row && it->column == column ? &*it : nullptr;
 }
 
+int XmlSsWorkbook::styleKind(const std::string &style) const
+{
+    // A cell without a style of its own has the Default one.
+    const auto kind = m_styleKinds.find(style.empty() ? std::string("Default") : style);
+    return kind == m_styleKinds.end() ? int(text::NumberFormatKind::Other) : kind->second;
+}
+
 CellRange XmlSsWorkbook::usedRange(int sheet)
 {
     const Sheet &s = sheetAt(sheet);
@@ -166,9 +173,8 @@ std::string XmlSsWorkbook::cellElement(const Cell *old, int row, int column, con
         startAttributes += " xmlns:ss=\"" + std::string(kNamespace) + "\"";
     Q_UNUSED(row);
 
-    const auto kind = m_styleKinds.find(style);
-    const bool textStyle = kind != m_styleKinds.end() && kind->second == int(text::NumberFormatKind::Text);
-    const bool dateStyle = kind != m_styleKinds.end() && kind->second == int(text::NumberFormatKind::Date);
+    const bool textStyle = styleKind(style) == int(text::NumberFormatKind::Text);
+    const bool dateStyle = styleKind(style) == int(text::NumberFormatKind::Date);
     std::string type, value;
     shown = text;
     std::optional<double> number;
@@ -263,7 +269,8 @@ void XmlSsWorkbook::insertCell(int sheet, int row, int column, const std::string
     const Row *after = nullptr; // the first row past it
     for (const Row &r : s.rows) {
         if (r.index <= row && row <= r.index + r.span) {
-            if (r.span > 0)
+            // A repeated row that holds cells would need them copied into the split rows.
+            if (r.span > 0 && std::any_of(s.cells.begin(), s.cells.end(), [&](const Cell &c) { return c.row == r.index; }))
                 throwRefusal(path(), Message::tr("%1 refuses the write to %2!%3: the row is one of a group of repeated rows."), s.name,
                              rangeText(CellRange{row, column, row, column}));
             target = &r;
@@ -271,7 +278,55 @@ void XmlSsWorkbook::insertCell(int sheet, int row, int column, const std::string
             after = &r;
         }
     }
-    if (target) {
+    if (target && target->span > 0) {
+        // The row stands for rows index..index+span: split it, as Excel saves such rows, into
+        // the repeat before the written row, the written row alone, and the repeat after it.
+        const std::size_t rowEnd = target->close == std::string::npos ? target->startEnd : m_xml.find('>', target->close) + 1;
+        const std::string_view open(m_xml.data() + target->begin, target->startEnd - target->begin);
+        const std::string span = a + "Span", index = a + "Index";
+        const auto repeat = [&](int rows, bool keepIndex) {
+            std::vector<std::pair<std::string, std::string>> set;
+            std::vector<std::string_view> remove;
+            if (rows > 1)
+                set.emplace_back(span, std::to_string(rows - 1));
+            else
+                remove.push_back(span);
+            if (!keepIndex)
+                remove.push_back(index);
+            std::string tag = ooxml::rewriteStartTag(open, set, remove);
+            if (tag.compare(tag.size() - 2, 2, "/>") != 0)
+                tag.insert(tag.size() - 1, "/");
+            return tag;
+        };
+        // The rows of the file go one a line, indented: the split ones too.
+        std::string separator;
+        const std::size_t lineStart = m_xml.rfind('\n', target->begin);
+        if (lineStart != std::string::npos
+            && m_xml.find_first_not_of(" \t", lineStart + 1) == target->begin)
+            separator = (lineStart > 0 && m_xml[lineStart - 1] == '\r' ? "\r\n" : "\n")
+                + m_xml.substr(lineStart + 1, target->begin - lineStart - 1);
+        const int first = target->index, last = target->index + target->span;
+        std::string rows;
+        if (row > first)
+            rows += repeat(row - first, true) + separator;
+        // A row after a repeat names its index, as Excel writes it (and LibreOffice needs it).
+        std::vector<std::pair<std::string, std::string>> set;
+        if (row - first > 1)
+            set.emplace_back(index, std::to_string(row));
+        std::vector<std::string_view> remove{span};
+        if (row - first == 1)
+            remove.push_back(index); // follows the single row before it
+        std::string written = ooxml::rewriteStartTag(open, set, remove);
+        if (written.compare(written.size() - 2, 2, "/>") == 0)
+            written.erase(written.size() - 2, 1);
+        rows += written + cellXml + "</" + std::string(ooxml::tagName(open)) + ">";
+        if (row < last)
+            rows += separator + repeat(last - row, false);
+        tagRewrites.emplace_back(target->begin, rowEnd);
+        tagIndexes.push_back(rows);
+        if (last - row > 1 && after && !after->explicitIndex)
+            explicitIndex(after->begin, after->index);
+    } else if (target) {
         const Cell *next = nullptr;
         for (const Cell &c : s.cells)
             if (c.row == row && c.column > column && (!next || c.column < next->column))
