@@ -894,6 +894,14 @@ For batch jobs without a window see velmoexcel-cli.
 <context>
     <name>wb</name>
     <message>
+        <source>%1 cannot be edited: its package holds two entries for one part, %2 and %3, and readers differ in which one they take.</source>
+        <translation>%1 无法编辑：其包中同一部件有两个条目 %2 和 %3，不同的程序读取的条目不同。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be edited: its workbook names two shared string tables, %2 and %3, and readers differ in which one they take.</source>
+        <translation>%1 无法编辑：其工作簿指定了两个共享字符串表 %2 和 %3，不同的程序读取的表不同。</translation>
+    </message>
+    <message>
         <source>%1 cannot be read again after saving: %2.</source>
         <translation>%1 保存后无法重新读取：%2。</translation>
     </message>
@@ -1220,10 +1228,6 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>%1 is damaged: its shared string table holds more than its entries.</source>
         <translation>%1 已损坏：共享字符串表的内容多于其条目数。</translation>
-    </message>
-    <message>
-        <source>%1 is damaged: its zip archive holds the part %2 more than once.</source>
-        <translation>%1 已损坏：其 zip 压缩包中部件 %2 出现了不止一次。</translation>
     </message>
     <message>
         <source>%1 is damaged: its zip directory is invalid.</source>

@@ -365,6 +365,9 @@ private slots:
         QTest::newRow("named table elsewhere") << "elsewhere" << "xl/strings/table.xml";
         // The workbook names a table that is missing: it is made there, named once.
         QTest::newRow("named table missing") << "missing" << "xl/sharedStrings.xml";
+        // An empty table the package declares but the workbook does not name: related and
+        // used, so the package declares one table.
+        QTest::newRow("declared table unnamed") << "declared" << "xl/sharedStrings.xml";
     }
     void sharedStringTableByRelationship()
     {
@@ -383,6 +386,10 @@ private slots:
             b.rows.replace("<c r=\"B1\"><v>5</v></c>", "<c r=\"B1\" t=\"s\"><v>0</v></c>");
             parts = b.parts();
             parts << qMakePair(QStringLiteral("xl/sharedStrings.xml"), stray);
+        } else if (variant == QLatin1String("declared")) {
+            b.strings = "";
+            b.stringsRelated = false;
+            parts = b.parts();
         } else {
             b.strings = "";
             b.stringsListed = false;
@@ -411,6 +418,35 @@ private slots:
         const QString types = zipPart(path, QStringLiteral("[Content_Types].xml"));
         QVERIFY2(types.contains(QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2sharedStrings+xml\"/>")
                                     .arg(tablePart, QLatin1String(kTypePrefix))), qPrintable(types));
+        QCOMPARE(types.count(QLatin1String("sharedStrings+xml")), 1);
+    }
+
+    // A workbook that names two string tables leaves it open which one holds its strings.
+    void twoStringTablesAreRefused()
+    {
+        Book b;
+        b.strings = "<si><t>one</t></si>";
+        b.rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+        Parts parts = b.parts();
+        for (auto &part : parts)
+            if (part.first == QLatin1String("xl/_rels/workbook.xml.rels"))
+                part.second.replace("</Relationships>", "<Relationship Id=\"rId9\" Type=\"" + kRel + "/sharedStrings\" Target=\"strings2.xml\"/></Relationships>");
+        parts << qMakePair(QStringLiteral("xl/strings2.xml"),
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst xmlns=\"" + kMain + "\"><si><t>two</t></si></sst>");
+        const QString path = m_dir.filePath(QStringLiteral("two_tables.xlsx"));
+        QFile::remove(path);
+        QVERIFY(writePackage(path, parts));
+        const QByteArray hash = probe::fileHash(path);
+        try {
+            const auto book = Workbook::open(path);
+            book->setCellText(book->activeSheet(), 1, 1, QStringLiteral("x"));
+            book->save();
+            QFAIL("a workbook naming two string tables was edited");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(QLatin1String("names two shared string tables, xl/sharedStrings.xml and xl/strings2.xml")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(probe::fileHash(path), hash);
     }
 
     void duplicatePartNamesAreRefused_data()
@@ -420,6 +456,9 @@ private slots:
         QTest::newRow("a sheet twice") << "xl/worksheets/sheet2.xml" << "xl/worksheets/sheet2.xml";
         QTest::newRow("names differing in case") << "xl/sharedStrings.xml" << "xl/SharedStrings.xml";
         QTest::newRow("content types twice") << "[Content_Types].xml" << "[CONTENT_TYPES].XML";
+        QTest::newRow("folder and file in another case") << "xl/worksheets/sheet2.xml" << "xl/Worksheets/Sheet2.xml";
+        QTest::newRow("a dot percent-encoded") << "xl/worksheets/sheet2.xml" << "xl/worksheets/sheet2%2Exml";
+        QTest::newRow("a letter percent-encoded, in another case") << "xl/sharedStrings.xml" << "xl/shared%53trings.XML";
     }
     void duplicatePartNamesAreRefused()
     {
@@ -443,7 +482,7 @@ private slots:
             QFAIL("a package with a duplicate part name was edited");
         } catch (const Error &e) {
             QVERIFY2(e.message().startsWith(path), qPrintable(e.message()));
-            QVERIFY2(e.message().contains(QStringLiteral("is damaged: its zip archive holds the part %1 more than once").arg(copy)),
+            QVERIFY2(e.message().contains(QStringLiteral("holds two entries for one part, %1 and %2").arg(duplicate, copy)),
                      qPrintable(e.message()));
         }
         QCOMPARE(probe::fileHash(path), hash);

@@ -53,7 +53,11 @@ void OoxmlWorkbook::loadWorkbookPart()
     for (Relationship &rel : m_package->relationships(m_workbookPart)) {
         if (rel.external)
             continue;
-        if (rel.isOfType("sharedStrings") && !m_sharedStringsRelated) {
+        if (rel.isOfType("sharedStrings")) {
+            // Two tables leave it open which one a reader takes: refused rather than half edited.
+            if (m_sharedStringsRelated && zip::partKey(rel.target) != zip::partKey(m_sharedStringsPart))
+                throwFileFailure(path(), Message::tr("%1 cannot be edited: its workbook names two shared string tables, %2 and %3, and readers differ in which one they take."),
+                                 QString::fromStdString(m_sharedStringsPart), QString::fromStdString(rel.target));
             m_sharedStringsPart = rel.target;
             m_sharedStringsRelated = true;
         }
@@ -66,11 +70,20 @@ void OoxmlWorkbook::loadWorkbookPart()
         rels[rel.id] = std::move(rel);
     }
     if (m_sharedStringsPart.empty()) {
-        // The table is the part the workbook's relationship names, never one that merely lies
-        // in the package: a new one goes under a name no part has.
-        m_sharedStringsPart = resolveTarget(m_workbookPart, "sharedStrings.xml");
-        for (int n = 1; m_package->has(m_sharedStringsPart); ++n)
-            m_sharedStringsPart = resolveTarget(m_workbookPart, "sharedStrings" + std::to_string(n) + ".xml");
+        // No relationship names a table. One part the package declares a string table is the
+        // table (related when strings are added), so the package never declares two; any other
+        // part merely lies in the package, and a new table goes under a name no part has.
+        std::vector<std::string> declared;
+        for (const std::string &part : m_package->overridesOf(kSharedStringsType))
+            if (m_package->has(part))
+                declared.push_back(part);
+        if (declared.size() == 1) {
+            m_sharedStringsPart = declared.front();
+        } else {
+            m_sharedStringsPart = resolveTarget(m_workbookPart, "sharedStrings.xml");
+            for (int n = 1; m_package->has(m_sharedStringsPart); ++n)
+                m_sharedStringsPart = resolveTarget(m_workbookPart, "sharedStrings" + std::to_string(n) + ".xml");
+        }
     }
 
     m_date1904 = attribute(child(root, "workbookPr"), "date1904").as_bool(false);

@@ -66,7 +66,7 @@ Package::Package(QString path, std::string fileBytes)
 
 bool Package::has(const std::string &part) const
 {
-    const std::string key = zip::lowerAscii(part);
+    const std::string key = zip::partKey(part);
     if (m_removed.count(key))
         return false;
     return m_written.count(key) || m_zip->find(part);
@@ -74,7 +74,7 @@ bool Package::has(const std::string &part) const
 
 std::string Package::read(const std::string &part) const
 {
-    const std::string key = zip::lowerAscii(part);
+    const std::string key = zip::partKey(part);
     if (!m_removed.count(key)) {
         if (const auto it = m_written.find(key); it != m_written.end())
             return it->second;
@@ -86,7 +86,7 @@ std::string Package::read(const std::string &part) const
 
 void Package::write(const std::string &part, std::string bytes)
 {
-    const std::string key = zip::lowerAscii(part);
+    const std::string key = zip::partKey(part);
     m_removed.erase(key);
     if (!m_zip->find(part) && !m_written.count(key))
         m_added.push_back(key);
@@ -96,7 +96,7 @@ void Package::write(const std::string &part, std::string bytes)
 
 void Package::remove(const std::string &part)
 {
-    const std::string key = zip::lowerAscii(part);
+    const std::string key = zip::partKey(part);
     m_written.erase(key);
     m_removed[key] = true;
 }
@@ -188,7 +188,7 @@ void Package::setOverride(const std::string &part, const std::string &contentTyp
     pugi::xml_node root = doc.document_element();
     const std::string name = "/" + part;
     for (pugi::xml_node o = root.first_child(); o; o = o.next_sibling()) {
-        if (isNamed(o, "Override") && zip::lowerAscii(o.attribute("PartName").value()) == zip::lowerAscii(name)) {
+        if (isNamed(o, "Override") && zip::partKey(o.attribute("PartName").value()) == zip::partKey(name)) {
             o.attribute("ContentType") = contentType.c_str();
             write(kContentTypes, saveXml(doc));
             return;
@@ -200,14 +200,29 @@ void Package::setOverride(const std::string &part, const std::string &contentTyp
     write(kContentTypes, saveXml(doc));
 }
 
+std::vector<std::string> Package::overridesOf(const std::string &contentType) const
+{
+    std::vector<std::string> out;
+    if (!has(kContentTypes))
+        return out;
+    pugi::xml_document doc;
+    loadContentTypes(doc);
+    for (pugi::xml_node o = doc.document_element().first_child(); o; o = o.next_sibling())
+        if (isNamed(o, "Override") && contentType == o.attribute("ContentType").value()) {
+            const std::string_view name = o.attribute("PartName").value();
+            out.emplace_back(name.substr(name.empty() || name[0] != '/' ? 0 : 1));
+        }
+    return out;
+}
+
 void Package::removeOverride(const std::string &part)
 {
     pugi::xml_document doc;
     loadContentTypes(doc);
     pugi::xml_node root = doc.document_element();
-    const std::string name = zip::lowerAscii("/" + part);
+    const std::string name = zip::partKey("/" + part);
     for (pugi::xml_node o = root.first_child(); o; o = o.next_sibling()) {
-        if (isNamed(o, "Override") && zip::lowerAscii(o.attribute("PartName").value()) == name) {
+        if (isNamed(o, "Override") && zip::partKey(o.attribute("PartName").value()) == name) {
             root.remove_child(o);
             write(kContentTypes, saveXml(doc));
             return;
@@ -219,7 +234,7 @@ void Package::save(QIODevice &out, const QString &displayPath) const
 {
     zip::Writer w(out, displayPath);
     for (const zip::Entry &e : m_zip->entries()) {
-        const std::string key = zip::lowerAscii(e.name);
+        const std::string key = zip::partKey(e.name);
         if (m_removed.count(key))
             continue;
         if (const auto it = m_written.find(key); it != m_written.end())

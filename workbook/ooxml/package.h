@@ -47,6 +47,8 @@ public:
     std::string addRelationship(const std::string &source, const std::string &kind, const std::string &target);
     void removeRelationship(const std::string &source, const std::string &id);
     void setOverride(const std::string &part, const std::string &contentType);
+    // The parts [Content_Types].xml declares of this type by an override, as named there.
+    std::vector<std::string> overridesOf(const std::string &contentType) const;
     void removeOverride(const std::string &part);
 
     // Writes the package with its edits: untouched entries copied raw, in their order.

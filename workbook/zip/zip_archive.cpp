@@ -24,6 +24,24 @@ std::string lowerAscii(std::string_view s)
     return r;
 }
 
+std::string partKey(std::string_view name)
+{
+    std::string r;
+    r.reserve(name.size());
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '%' && i + 2 < name.size() && hex(name[i + 1]) >= 0 && hex(name[i + 2]) >= 0) {
+            r += static_cast<char>(hex(name[i + 1]) * 16 + hex(name[i + 2]));
+            i += 2;
+        } else {
+            r += name[i];
+        }
+    }
+    return lowerAscii(r);
+}
+
 Archive::Archive(QString path, std::string bytes) : m_path(std::move(path)), m_bytes(std::move(bytes))
 {
     parseDirectory();
@@ -113,10 +131,12 @@ void Archive::parseDirectory()
                 len += 4;
             e.recordEnd = std::min<uint64_t>(e.recordEnd + len, size);
         }
-        // Part names are case-insensitive: two entries of one name leave it open which one a
-        // reader takes, so such a package is refused rather than half edited.
-        if (!m_byName.emplace(lowerAscii(e.name), m_entries.size()).second)
-            throwFileFailure(m_path, Message::tr("%1 is damaged: its zip archive holds the part %2 more than once."),
+        // Part names compare without regard to ASCII case and after percent-decoding: two
+        // entries of one part leave it open which one a reader takes, so such a package is
+        // refused rather than half edited.
+        if (const auto [at, added] = m_byName.emplace(partKey(e.name), m_entries.size()); !added)
+            throwFileFailure(m_path, Message::tr("%1 cannot be edited: its package holds two entries for one part, %2 and %3, and readers differ in which one they take."),
+                             QString::fromUtf8(m_entries[at->second].name.data(), int(m_entries[at->second].name.size())),
                              QString::fromUtf8(e.name.data(), int(e.name.size())));
         m_entries.push_back(std::move(e));
         p += m_entries.back().centralLength;
@@ -125,7 +145,7 @@ void Archive::parseDirectory()
 
 const Entry *Archive::find(std::string_view name) const
 {
-    const auto it = m_byName.find(lowerAscii(name));
+    const auto it = m_byName.find(partKey(name));
     return it == m_byName.end() ? nullptr : &m_entries[it->second];
 }
 

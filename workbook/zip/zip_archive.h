@@ -70,5 +70,8 @@ private:
 };
 
 std::string lowerAscii(std::string_view s);
+// A package part name as parts are compared: percent-encoded octets decoded, ASCII case folded
+// ("xl/Worksheets/Sheet1%2Exml" is "xl/worksheets/sheet1.xml").
+std::string partKey(std::string_view name);
 
 } // namespace wb::zip
