@@ -3,6 +3,8 @@
 place a workbook holds formulas. xlsxwriter writes the workbook; zipfile then turns three
 cells into a shared formula, gives a table column a totals formula of its own and adds a
 calculation chain, which xlsxwriter does not write.
+And tests/data/xlsx/structured_refs_blank.xlsx (xlsxwriter): a table column whose name ends in
+a blank, "Gender ", named by formulas in the table and beside it.
 
 Run: /usr/bin/python3 tests/workbook/make_structref_fixture.py   (the output is committed)
 """
@@ -84,7 +86,23 @@ def add_by_hand(src, dst):
                       + "".join(cells) + "</calcChain>")
 
 
+def trailing_blank(name):
+    wb = xlsxwriter.Workbook(name)
+    ws = wb.add_worksheet("Members")
+    ws.add_table("A1:C3", {
+        "name": "Member_Data",
+        "columns": [{"header": "Name"}, {"header": "Gender "},
+                    {"header": "Label", "formula": '=Member_Data[[#This Row],[Gender ]]&"!"'}],
+        "data": [["Ann", "F"], ["Bo", "M"]]})
+    ws.write_formula("E1", "=COUNTA(Member_Data[[Gender ]])")
+    ws.write_formula("E2", '=COUNTIF(Member_Data[[#Data],[gender ]],"F")')
+    ws.write_formula("E3", "=ROWS(Member_Data[[Name]:[Gender ]])")
+    ws.write_formula("E4", "=ROWS(Member_Data[[Gender]])")  # no such column: stays as it is
+    wb.close()
+
+
 if __name__ == "__main__":
+    trailing_blank(os.path.join(os.path.dirname(OUT), "structured_refs_blank.xlsx"))
     tmp = OUT + ".tmp"
     workbook(tmp)
     add_by_hand(tmp, OUT)

@@ -84,6 +84,20 @@ private slots:
         QTest::newRow("tick escapes") << "Sales[Q1]+Sales[[#Data],[Q1]]" << q1 << "a'b[c]#d" << false
                                       << "Sales[[a''b'[c']'#d]]+Sales[[#Data],[a''b'[c']'#d]]";
         QTest::newRow("only the case changes") << "Sales[Q1]" << q1 << "q1" << false << "Sales[q1]";
+        // Inside a column's own brackets the blanks are the name's.
+        const QString gender = QStringLiteral("Gender ");
+        QTest::newRow("trailing blank, every form")
+            << "Sales[[#This Row],[Gender ]]+Sales[[gender ]]+Sales[@[Gender ]]+ROWS(Sales[[Name]:[Gender ]])+[@[Gender ]]"
+            << gender << "Sex" << true << "Sales[[#This Row],[Sex]]+Sales[[Sex]]+Sales[@[Sex]]+ROWS(Sales[[Name]:[Sex]])+[@[Sex]]";
+        QTest::newRow("the name without its blank is another column")
+            << "Sales[[#This Row],[Gender]]+Sales[Gender]" << gender << "Sex" << false << "Sales[[#This Row],[Gender]]+Sales[Gender]";
+        QTest::newRow("the name with a blank is another column")
+            << "Sales[[#This Row],[Gender ]]+Sales[[ Gender]]+Sales[Gender]" << "Gender" << "Sex" << false
+            << "Sales[[#This Row],[Gender ]]+Sales[[ Gender]]+Sales[Sex]";
+        QTest::newRow("leading blank") << "Sales[[ Qty]]+Sales[[#Data],[ Qty]]" << " Qty" << units << false
+                                       << "Sales[[Units]]+Sales[[#Data],[Units]]";
+        QTest::newRow("a new name ending in a blank") << "Sales[Q1]+Sales[[#This Row],[Q1]]" << q1 << "Q1 " << false
+                                                      << "Sales[[Q1 ]]+Sales[[#This Row],[Q1 ]]";
     }
     void renamesReferences()
     {
@@ -246,6 +260,37 @@ private slots:
         replaceFirst("Data", "Item,Q1,Q'2 [x],Sum,", "Item,Q'2 [x],Net $ #2,Sum,");
         replaceFirst("Other", "\nQ1,5\n", "\nQ'2 [x],5\n");
         QCOMPARE(values[QStringLiteral("after.xlsx")].toObject(), expected);
+    }
+
+    // A header whose name ends in a blank, as Excel keeps it: every reference follows the
+    // rename, and LibreOffice computes the same values before and after.
+    void columnNameEndingInABlank()
+    {
+        const QString before = probe::copyFixture(m_dir, QStringLiteral("structured_refs_blank.xlsx"), QStringLiteral("blank_before.xlsx"));
+        const QString after = probe::copyFixture(m_dir, QStringLiteral("structured_refs_blank.xlsx"), QStringLiteral("blank_after.xlsx"));
+        {
+            const auto book = Workbook::open(after);
+            book->setCellText(0, 1, 2, QStringLiteral("Sex"));
+            book->save();
+        }
+        const auto f = [](const char *formula) { return probe::cell("f", QString::fromUtf8(formula)); };
+        const QJsonArray label = f("=Member_Data[[#This Row],[Sex]]&\"!\"");
+        probe::compareCells(probe::cells(before), probe::cells(after), QJsonObject{
+            {"Members", QJsonObject{{"B1", probe::cell("s", "Sex")}, {"C2", label}, {"C3", label},
+                                    {"E1", f("=COUNTA(Member_Data[[Sex]])")},
+                                    {"E2", f("=COUNTIF(Member_Data[[#Data],[Sex]],\"F\")")},
+                                    {"E3", f("=ROWS(Member_Data[[Name]:[Sex]])")}}}});
+        QCOMPARE(probe::tables(after)[QStringLiteral("Members")].toObject()[QStringLiteral("Member_Data")].toArray().toVariantList(),
+                 QVariantList({"Name", "Sex", "Label"}));
+        QVERIFY(probe::part(after, QStringLiteral("xl/tables/table1.xml"))
+                    .contains(QLatin1String("<calculatedColumnFormula>Member_Data[[#This Row],[Sex]]&amp;\"!\"</calculatedColumnFormula>")));
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        const QJsonObject values = libreOfficeValues({before, after});
+        QString expected = values[QStringLiteral("blank_before.xlsx")].toObject()[QStringLiteral("Members")].toString();
+        QVERIFY2(expected.startsWith(QLatin1String("Name,Gender ,Label,,2\nAnn,F,F!,,1\nBo,M,M!,,2\n")), qPrintable(expected));
+        expected.replace(QLatin1String("Gender "), QLatin1String("Sex"));
+        QCOMPARE(values[QStringLiteral("blank_after.xlsx")].toObject()[QStringLiteral("Members")].toString(), expected);
     }
 
 private:

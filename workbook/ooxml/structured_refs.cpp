@@ -122,9 +122,13 @@ private:
         return needsBrackets(m_rename.newName, spaceAllowed) ? "[" + m_escaped + "]" : m_escaped;
     }
 
-    // "Col", "@Col", "#Keyword", "@" or nothing.
+    // "Col", "@Col", "#Keyword", "@" or nothing. The blanks around it are the name's own when
+    // they make the old name, else padding.
     std::string single(std::string_view b) const
     {
+        const bool exactAt = !b.empty() && b[0] == '@';
+        if (names(exactAt ? b.substr(1) : b))
+            return (exactAt ? "@" : "") + bare(!exactAt);
         const Padded p = splitPadding(b);
         const bool thisRow = !p.core.empty() && p.core[0] == '@';
         if (!names(thisRow ? p.core.substr(1) : p.core))
@@ -146,9 +150,9 @@ private:
                     out.append(b.substr(p));
                     break;
                 }
-                const Padded in = splitPadding(b.substr(p + 1, k - p - 2));
-                if (names(in.core))
-                    out.append("[").append(in.lead).append(m_escaped).append(in.trail).append("]");
+                // Inside a column's own brackets every character is the name's, blanks too.
+                if (names(b.substr(p + 1, k - p - 2)))
+                    out.append("[").append(m_escaped).append("]");
                 else
                     out.append(b.substr(p, k - p));
                 p = k;
@@ -163,7 +167,9 @@ private:
                     q += b[q] == '\'' ? 2 : 1;
                 q = std::min(q, b.size());
                 const Padded seg = splitPadding(b.substr(p, q - p));
-                if (names(seg.core))
+                if (names(b.substr(p, q - p)))
+                    out.append(bare(!afterAt));
+                else if (names(seg.core))
                     out.append(seg.lead).append(bare(!afterAt)).append(seg.trail);
                 else
                     out.append(b.substr(p, q - p));
