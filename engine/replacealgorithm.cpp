@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <queue>
 #include <vector>
 
 namespace {
@@ -121,12 +120,13 @@ private:
     int m_loggedSheet = -1;
 };
 
-// Whole-cell matching on one sheet. The per-pair scan of the whole area is done cell by cell:
-// a cell's value is pushed through the pairs that match it in order, found through an index of
-// the find texts, so the cost grows with cells plus matches rather than cells times pairs. The
-// result is the same because a write touches only its own cell; the one thing that links cells
-// is the area, which grows when a write lands outside the used range, and that is replayed in
-// pair order through growth events.
+// Whole-cell matching on one sheet, over its used range itself (from its first used row and
+// column to its last, wherever it starts). The per-pair scan of the range is done cell by
+// cell: a cell's value is pushed through the pairs that match it in order, found through an
+// index of the find texts, so the cost grows with cells plus matches rather than cells times
+// pairs. The result is the same because a write touches only its own cell, and every write
+// lands inside the range, which never shrinks while the workbook is open: each pair would see
+// the same range.
 class ContentReplacer
 {
 public:
@@ -139,45 +139,13 @@ public:
 
     void run()
     {
-        m_used = m_driver.sheetUsedRange(m_sheet);
-        if (m_pairCount == 0 || m_used.isEmpty())
+        const wb::CellRange used = m_driver.sheetUsedRange(m_sheet);
+        if (m_pairCount == 0 || used.isEmpty())
             return;
-        m_initialUsed = m_used;
-        growArea(m_used.rowCount(), m_used.columnCount(), 0);
-        while (!m_growth.empty() && m_result.error.isEmpty()) {
-            const Growth g = m_growth.top();
-            m_growth.pop();
-            if (m_used.contains(g.row, g.column))
-                continue;
-            m_used.top = std::min(m_used.top, g.row);
-            m_used.left = std::min(m_used.left, g.column);
-            m_used.bottom = std::max(m_used.bottom, g.row);
-            m_used.right = std::max(m_used.right, g.column);
-            // The pairs after this one see the larger area.
-            growArea(m_used.rowCount(), m_used.columnCount(), g.pair + 1);
-        }
+        scan(used, 0);
     }
 
 private:
-    struct Growth
-    {
-        int pair;
-        int row;
-        int column;
-        bool operator>(const Growth &o) const { return pair > o.pair; }
-    };
-
-    // Extends the scanned area to rows x columns; its new cells get the pairs from fromPair.
-    void growArea(int rows, int columns, int fromPair)
-    {
-        if (rows > m_rows)
-            scan(wb::CellRange{m_rows + 1, 1, rows, std::max(columns, m_columns)}, fromPair);
-        if (columns > m_columns)
-            scan(wb::CellRange{1, m_columns + 1, m_rows, columns}, fromPair);
-        m_rows = std::max(rows, m_rows);
-        m_columns = std::max(columns, m_columns);
-    }
-
     void scan(const wb::CellRange &area, int fromPair)
     {
         if (area.isEmpty() || fromPair >= m_pairCount || !m_result.error.isEmpty())
@@ -213,7 +181,6 @@ private:
     // False when the workbook failed and the run must stop.
     bool pushThroughPairs(int row, int column, QString value, int fromPair)
     {
-        bool grew = false;
         bool written = false;
         const QString before = value;
         for (int p = m_matcher.firstWhole(value, fromPair); p >= 0; p = m_matcher.firstWhole(value, p + 1)) {
@@ -225,10 +192,6 @@ private:
                 break;
             }
             written = true;
-            if (!grew && !replacement.isEmpty() && !m_initialUsed.contains(row, column)) {
-                m_growth.push({p, row, column});
-                grew = true;
-            }
             // Read back: the cell's format decides how the text reads (a date, say).
             const std::optional<QString> now = m_driver.sheetCellValue(m_sheet, row, column);
             if (!now) {
@@ -249,11 +212,6 @@ private:
     CellWriter &m_writer;
     ReplaceResult &m_result;
     const bool m_hasEmptyFind;
-    wb::CellRange m_used;
-    wb::CellRange m_initialUsed;
-    int m_rows = 0;
-    int m_columns = 0;
-    std::priority_queue<Growth, std::vector<Growth>, std::greater<Growth>> m_growth;
 };
 
 struct PartHit { int row; int column; int pair; QString text; };
@@ -266,9 +224,8 @@ void writeLogged(CellWriter &writer, int sheet, const PartHit &h, const QString 
         writer.logRefusal(sheet, h.row, h.column, h.text);
 }
 
-// Part matching on one sheet: every cell with text is pushed once through the pairs that occur
-// in it, in order, and written once with its final text. Empty cells have no part to match, so
-// the area never grows.
+// Part matching on one sheet's used range: every cell with text is pushed once through the
+// pairs that occur in it, in order, and written once with its final text.
 void replacePartsOnSheet(ExcelDriver &driver, int sheet, const PairMatcher &matcher, CellWriter &writer,
                          ReplaceResult &result)
 {
@@ -276,7 +233,7 @@ void replacePartsOnSheet(ExcelDriver &driver, int sheet, const PairMatcher &matc
     if (used.isEmpty())
         return;
     std::vector<PartHit> hits;
-    const bool read = driver.forEachSheetCellValue(sheet, wb::CellRange{1, 1, used.rowCount(), used.columnCount()},
+    const bool read = driver.forEachSheetCellValue(sheet, used,
                                                    [&](int row, int column, const QString &text) {
         const int p = matcher.firstPart(text, 0);
         if (p >= 0)

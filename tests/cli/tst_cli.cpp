@@ -135,7 +135,7 @@ private slots:
 
             Result r = run({"--all-sheets", "--part", "--ignore-case", "--pair", "SECRET", "open", "--pair", "", "x", book});
             QCOMPARE(r.exitCode, 0);
-            QCOMPARE(r.out, QStringList{book + ": 5 cells changed"});
+            QCOMPARE(r.out, QStringList{book + ": 6 cells changed"});
             QCOMPARE(r.err.size(), 1);
             QVERIFY2(r.err.first().contains("--pair 2: an empty find text"), qPrintable(r.err.join('\n')));
 
@@ -159,7 +159,7 @@ private slots:
                 QCOMPARE(sheets.value("Data").toObject().value("A1").toString(), QString("foo-bar foo"));
                 QCOMPARE(sheets.value("Data").toObject().value("A15").toString(), QString("open"));
                 QCOMPARE(sheets.value("Deep").toObject().value("B2").toString(), QString("open"));
-                QCOMPARE(sheets.value("Deep").toObject().value("C3").toString(), QString("secret"));
+                QCOMPARE(sheets.value("Deep").toObject().value("C3").toString(), QString("open")); // its used range B2:C3, whole
                 QCOMPARE(sheets.value("It's").toObject().value("B2").toString(), QString("q"));
             }
         }

@@ -166,8 +166,8 @@ private slots:
                 }
             }
             changed.sort();
-            // Deep's cells are B2 and C3: its area is A1 to the used counts (2 x 2), without C3.
-            QCOMPARE(changed, (QStringList{"Data!A15", "Deep!B2", "Hidden!A1", "It's!A1", "My Sheet!A1"}));
+            // Deep's cells are B2 and C3: its used range B2:C3 is examined whole.
+            QCOMPARE(changed, (QStringList{"Data!A15", "Deep!B2", "Deep!C3", "Hidden!A1", "It's!A1", "My Sheet!A1"}));
             QCOMPARE(skipped, (QStringList{"!=", "Data!A5=foox"})); // the empty find text, then the formula
         }
     }

@@ -47,7 +47,7 @@ def options_book(target):
     hidden.hide()
     deep = wb.add_worksheet("Deep")
     deep.write("B2", "secret")
-    deep.write("C3", "secret")  # outside A1 .. (2 rows x 2 columns): never scanned
+    deep.write("C3", "secret")  # the last cell of a used range that starts at B2
     deep.hide()
     chart = wb.add_chartsheet("Chart")
     c = wb.add_chart({"type": "column"})

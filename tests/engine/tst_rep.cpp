@@ -59,10 +59,10 @@ private slots:
             << QVariantMap{{"A1", 5}, {"A2", 2.5}, {"A3", 1000000}, {"B1", "5"}}
             << Pairs{{"5", "6"}, {"2.5", "1.50"}, {"1000000", "=SUM(A1)"}}
             << QVariantMap{{"A1", "6"}, {"A2", "1.50"}, {"A3", "=SUM(A1)"}, {"B1", "6"}};
-        QTest::newRow("area starts at A1: C3:F7 scans A1:D5")
+        QTest::newRow("the used range C3:F7 is scanned to its last row and column")
             << QVariantMap{{"C3", "k"}, {"D5", "k"}, {"F7", "k"}, {"E3", "k"}}
             << Pairs{{"k", "v"}}
-            << QVariantMap{{"C3", "v"}, {"D5", "v"}, {"F7", "k"}, {"E3", "k"}};
+            << QVariantMap{{"C3", "v"}, {"D5", "v"}, {"F7", "v"}, {"E3", "v"}};
         QTest::newRow("empty find fills empty cells")
             << QVariantMap{{"A1", "a"}, {"B2", "b"}}
             << Pairs{{"", "-"}}

@@ -10,15 +10,14 @@
 
 namespace {
 
-// The scan exactly as described for the worker: for each pair, re-read the used counts, then
-// visit A1 .. (rows, columns) row by row and write each cell whose whole text is the find text.
+// The plain scan: for each pair, re-read the used range, then visit its cells row by row and
+// write each cell whose whole text is the find text.
 void referenceScan(ExcelDriver &driver, const QVector<ReplacePair> &pairs)
 {
     for (const ReplacePair &pair : pairs) {
-        const int rows = driver.usedRowCount();
-        const int columns = driver.usedColumnCount();
-        for (int r = 1; r <= rows; ++r)
-            for (int c = 1; c <= columns; ++c) {
+        const wb::CellRange used = driver.usedRange();
+        for (int r = used.top; r <= used.bottom; ++r)
+            for (int c = used.left; c <= used.right; ++c) {
                 const QString ref = ExcelDriver::columnName(c) + QString::number(r);
                 if (driver.cellValue(ref) == pair.first)
                     driver.setCellValue(ref, pair.second);
@@ -77,17 +76,14 @@ private slots:
         QTest::newRow("empty find fills the empty cells of the area")
             << Cells{{"A1", "a"}, {"B2", "b"}} << Pairs{{"", "-"}}
             << Cells{{"A1", "a"}, {"B1", "-"}, {"A2", "-"}, {"B2", "b"}} << 2;
-        QTest::newRow("area is A1 to the used counts, not the used range")
+        QTest::newRow("area is the used range itself, wherever it starts")
             << Cells{{"C3", "k"}, {"D4", "k"}, {"F7", "k"}, {"E3", "k"}} << Pairs{{"k", "v"}}
-            << Cells{{"C3", "v"}, {"D4", "v"}, {"F7", "k"}, {"E3", "k"}} << 2;
-        QTest::newRow("area grows for later pairs after a write outside the used range")
-            // Used range C3:D4 gives the area A1:B2; the first pair fills A1..B2, so the used
-            // range becomes A1:D4 and the third pair sees all of it.
-            << Cells{{"C3", "k"}, {"D4", "k"}} << Pairs{{"", "e"}, {"k", "v"}, {"", "g"}}
-            << Cells{{"A1", "e"}, {"B1", "e"}, {"A2", "e"}, {"B2", "e"}, {"C3", "v"}, {"D4", "v"},
-                     {"C1", "g"}, {"D1", "g"}, {"C2", "g"}, {"D2", "g"}, {"A3", "g"}, {"B3", "g"},
-                     {"A4", "g"}, {"B4", "g"}, {"D3", "g"}, {"C4", "g"}}
-            << 16;
+            << Cells{{"C3", "v"}, {"D4", "v"}, {"F7", "v"}, {"E3", "v"}} << 4;
+        QTest::newRow("one text far from A1")
+            << Cells{{"B4", "k"}} << Pairs{{"k", "v"}} << Cells{{"B4", "v"}} << 1;
+        QTest::newRow("empty find fills the used range only, for every pair")
+            << Cells{{"C3", "k"}, {"D4", "k"}} << Pairs{{"", "e"}, {"k", "v"}, {"e", "g"}}
+            << Cells{{"C3", "v"}, {"D4", "v"}, {"D3", "g"}, {"C4", "g"}} << 4;
         QTest::newRow("columns Z and AA")
             << Cells{{"A1", "start"}, {"Z1", "q"}, {"AA1", "q"}, {"AA2", "end"}} << Pairs{{"q", "r"}}
             << Cells{{"A1", "start"}, {"Z1", "r"}, {"AA1", "r"}, {"AA2", "end"}} << 2;

@@ -1,6 +1,7 @@
 // The replace options through the engine, on workbooks made by other programs (xlsxwriter,
 // and LibreOffice's .xls conversion of the same workbook): each case runs on a copy of both,
 // saves, and reads the cells back from the saved file.
+#include "changelog.h"
 #include "exceldriver.h"
 #include "memoryworkbook.h"
 #include "pairmatcher.h"
@@ -110,8 +111,8 @@ private slots:
 
         // Scope.
         addCase("scope: every worksheet, hidden and very hidden", "all", true, {{"secret", "open"}},
-                {{"Data!A15", "open"}, {"Hidden!A1", "open"}, {"Deep!B2", "open"}, {"Deep!C3", "secret"},
-                 {"My Sheet!A1", "open"}, {"It's!A1", "open"}}, 5);
+                {{"Data!A15", "open"}, {"Hidden!A1", "open"}, {"Deep!B2", "open"}, {"Deep!C3", "open"},
+                 {"My Sheet!A1", "open"}, {"It's!A1", "open"}}, 6);
 
         // Positions that name a sheet.
         addCase("position: qualified, quoted, unknown", "", false,
@@ -155,6 +156,57 @@ private slots:
             const int sheet = reader.findSheet(it.key().left(bang));
             QVERIFY2(sheet > 0, qPrintable(it.key()));
             QCOMPARE(reader.sheetCellValue(sheet, it.key().mid(bang + 1)), it.value());
+        }
+    }
+
+    // Content mode examines each sheet's used range itself, wherever it starts (B2:D6 on the
+    // active sheet, a lone B4 on the other), in every format; the preview, the run and the
+    // saved file agree on the cells.
+    void everyUsedCellInEveryFormat_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<Cells>("after");
+        for (const char *file : {"xlsx/used_range.xlsx", "xls/used_range.xls", "xls/used_range_biff5.xls",
+                                 "xmlss/used_range.xml"}) {
+            QTest::newRow(qPrintable(QStringLiteral("plain %1").arg(file)))
+                << file << "" << Cells{{"Report!B2", "v"}, {"Report!C3", "K"}, {"Report!D6", "v"}, {"Lone!B4", "k"}};
+            QTest::newRow(qPrintable(QStringLiteral("case %1").arg(file)))
+                << file << "case" << Cells{{"Report!B2", "v"}, {"Report!C3", "v"}, {"Report!D6", "v"}, {"Lone!B4", "k"}};
+            QTest::newRow(qPrintable(QStringLiteral("part, every sheet %1").arg(file)))
+                << file << "part all" << Cells{{"Report!B2", "v"}, {"Report!C3", "K"}, {"Report!D6", "v"}, {"Lone!B4", "v"}};
+            QTest::newRow(qPrintable(QStringLiteral("every sheet %1").arg(file)))
+                << file << "all" << Cells{{"Report!B2", "v"}, {"Report!C3", "K"}, {"Report!D6", "v"}, {"Lone!B4", "v"}};
+        }
+    }
+    void everyUsedCellInEveryFormat()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, options);
+        QFETCH(Cells, after);
+        const QString book = m_dir.filePath(QFileInfo(file).fileName());
+        QFile::remove(book);
+        QVERIFY(QFile::copy(QStringLiteral(VELMO_TESTS_DIR "/data/") + file, book));
+        QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
+        int changed = 0;
+        for (auto it = after.begin(); it != after.end(); ++it)
+            changed += it.value() == QLatin1String("v");
+        for (const bool dryRun : {true, false}) {
+            Rep rep(book, {{"k", "v"}}, true, nullptr);
+            rep.setOptions(parseOptions(options));
+            rep.setDryRun(dryRun);
+            rep.setCollectChanges(true);
+            rep.start();
+            QVERIFY(rep.wait(60000));
+            QVERIFY2(rep.outcome().error.isEmpty(), qPrintable(rep.outcome().error));
+            QCOMPARE(rep.outcome().cellsChanged, changed);
+            QCOMPARE(rep.outcome().changes->count(ChangeLog::Kind::Changed), changed);
+        }
+        ExcelDriver reader;
+        QVERIFY(reader.open(book));
+        for (auto it = after.begin(); it != after.end(); ++it) {
+            const int bang = it.key().lastIndexOf('!');
+            QCOMPARE(reader.sheetCellValue(reader.findSheet(it.key().left(bang)), it.key().mid(bang + 1)), it.value());
         }
     }
 
