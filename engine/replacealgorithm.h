@@ -20,8 +20,8 @@ struct ReplaceResult
     QString error;
 };
 
-// Content mode: rows 1..used rows, columns 1..used columns of the active sheet (or of every
-// worksheet); pairs apply one after another, each seeing the result of the ones before.
+// Content mode: every cell of the used range of the active sheet (or of every worksheet), from
+// its first used row and column to its last; pairs apply one after another, each seeing the result of the ones before.
 // By default a cell matches when its whole text equals the find text; the options choose part
 // matching, case and width folding and regular expressions. Regular expressions must have
 // passed PairMatcher::check.

@@ -421,6 +421,33 @@ private slots:
         QCOMPARE(types.count(QLatin1String("sharedStrings+xml")), 1);
     }
 
+    // A part whose name needs percent-encoding ("sheet 2.xml" stored as sheet%202.xml, as OPC
+    // asks), named so by its relationship and its content type: found and written in place.
+    void percentEncodedPartName()
+    {
+        Book b;
+        b.rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>old</t></is></c></row>";
+        Parts parts = b.parts();
+        for (auto &part : parts) {
+            if (part.first == QLatin1String("xl/worksheets/sheet2.xml"))
+                part.first = QStringLiteral("xl/worksheets/sheet%202.xml");
+            part.second.replace("worksheets/sheet2.xml", "worksheets/sheet%202.xml");
+        }
+        const QString path = m_dir.filePath(QStringLiteral("percent.xlsx"));
+        QFile::remove(path);
+        QVERIFY(writePackage(path, parts));
+        {
+            const auto book = Workbook::open(path);
+            QCOMPARE(book->cellText(1, 1, 1), QStringLiteral("old"));
+            QCOMPARE(replaceAll(*book, {{"old", "new"}}), 1);
+            book->save();
+        }
+        const QMap<QString, QString> after{{"A1", "new"}};
+        QCOMPARE(openpyxlTexts(path, QStringLiteral("Data")), after);
+        QVERIFY(probe::entries(path).order.contains(QStringLiteral("xl/worksheets/sheet%202.xml")));
+        m_forLibreOffice.append({path, after});
+    }
+
     // A workbook that names two string tables leaves it open which one holds its strings.
     void twoStringTablesAreRefused()
     {
