@@ -222,14 +222,15 @@ private slots:
         };
         const QVector<Write> writes{
             {2, 1, "first of a repeat"}, {5, 2, "last of what is left of it"}, {9, 3, "middle of a styled repeat"},
-            {7, 1, "in a gap"}, {11, 2, "beside"}, {13, 2, "top of the last repeat"}, {19, 1, "past the table"}};
+            {7, 1, "in a gap"}, {11, 2, "beside"}, {13, 2, "top of the last repeat"}, {19, 1, "past the table"},
+            {1, 1, "Label"}, {6, 2, "7"}}; // cells of the print area, one a formula
         {
             const auto book = Workbook::open(path);
             for (const Write &w : writes)
                 book->setCellText(0, w.row, w.column, QString::fromUtf8(w.text));
             book->save();
         }
-        QMap<QString, QString> expected{{"A1", "Name"}, {"B1", "Qty"}, {"A6", "total"}, {"B6", "0"}, {"A11", "after"}, {"A17", "end"}};
+        QMap<QString, QString> expected{{"B1", "Qty"}, {"A6", "total"}, {"A11", "after"}, {"A17", "end"}};
         for (const Write &w : writes)
             expected[wb::rangeText(wb::CellRange{w.row, w.column, w.row, w.column})] = QString::fromUtf8(w.text);
         const auto book = Workbook::open(path);
@@ -246,6 +247,9 @@ private slots:
         const QByteArray xml = bytes(path);
         QVERIFY(xml.contains("ss:ExpandedRowCount=\"19\""));
         QCOMPARE(xml.count("ss:Height=\"20.25\""), 3); // rows 8, 9 and 10, each its own now
+        // The cells keep their place in the print area, written as they were.
+        QVERIFY(xml.contains("<Cell><Data ss:Type=\"String\">Label</Data><NamedCell ss:Name=\"Print_Area\"/></Cell>"));
+        QVERIFY(xml.contains("<Cell><Data ss:Type=\"Number\">7</Data><NamedCell\n      ss:Name=\"Print_Area\"/></Cell>"));
         QVERIFY(xml.contains("<Row ss:AutoFitHeight=\"0\" ss:Span=\"1\"/>\n   <Row ss:AutoFitHeight=\"0\" ss:Index=\"5\"><Cell ss:Index=\"2\">")); // 3..4, 5
 
         // A repeated row that holds cells is refused (LibreOffice cannot read one either).
