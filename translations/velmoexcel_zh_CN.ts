@@ -902,6 +902,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 无法编辑：其工作簿指定了两个共享字符串表 %2 和 %3，不同的程序读取的表不同。</translation>
     </message>
     <message>
+        <source>%1 cannot be changed: its Excel 5.0/95 copy (the Book stream) cannot be kept in step: %2.</source>
+        <translation>%1 无法修改：无法让其中的 Excel 5.0/95 副本（Book 流）保持一致：%2。</translation>
+    </message>
+    <message>
         <source>%1 cannot be read again after saving: %2.</source>
         <translation>%1 保存后无法重新读取：%2。</translation>
     </message>
@@ -1690,8 +1694,16 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>工作表上的窗体控件无法随之移动</translation>
     </message>
     <message>
+        <source>it cannot be read</source>
+        <translation>该副本无法读取</translation>
+    </message>
+    <message>
         <source>it declares a document type</source>
         <translation>其中声明了文档类型</translation>
+    </message>
+    <message>
+        <source>it does not hold the same sheets</source>
+        <translation>该副本包含的工作表不同</translation>
     </message>
     <message>
         <source>it is not a worksheet</source>

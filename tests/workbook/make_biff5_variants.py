@@ -7,6 +7,8 @@ stream (BoundSheet's lbPlyPos, Index's DBCell offsets) following.
   carries the Excel 97 version number (0x0600) in the 16-byte form, as Excel on the Mac and
   some other programs write it.
 - biff5_bare_sheets.xls: sheets without the optional Index, Dimensions and Window2 records.
+- dual_stream.xls: a file as Excel saves "Microsoft Excel 97 & 5.0/95": a Workbook stream
+  (LibreOffice's BIFF8) and a Book stream (gnumeric's BIFF5) of the same workbook.
 - bad_sheet_bof5.xls: the other way round, LibreOffice's Excel 97 lo_mixed.xls with an Excel 5
   version in its sheets' BOF records (LibreOffice reads those sheets empty; refused).
 
@@ -109,6 +111,38 @@ def bare(sub, globals_):
     return [r for r in sub if r[1] not in (INDEX, DIMENSIONS, WINDOW2)]
 
 
+def dual(target):
+    import subprocess
+    import tempfile
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Data"
+    for r, (text, number) in enumerate([("alpha", 1), ("beta", 2.5), ("gamma delta", 3), ("café", 4)], start=1):
+        ws.cell(r, 1, text)
+        ws.cell(r, 2, number)
+    ws["D1"] = "same text"
+    ws["D2"] = "same text"
+    other = wb.create_sheet("Other")
+    other["A1"] = "alpha on another sheet"
+    with tempfile.TemporaryDirectory() as tmp:
+        source = os.path.join(tmp, "dual.xlsx")
+        wb.save(source)
+        subprocess.run(["soffice", f"-env:UserInstallation=file://{tmp}/profile", "--headless", "--convert-to", "xls",
+                        "--outdir", tmp, source], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["ssconvert", "-T", "Gnumeric_Excel:excel_biff7", source, os.path.join(tmp, "dual95.xls")],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        ole = olefile.OleFileIO(os.path.join(tmp, "dual.xls"))
+        streams = [(p[0], ole.openstream(p).read()) for p in ole.listdir() if len(p) == 1]
+        ole.close()
+        book = olefile.OleFileIO(os.path.join(tmp, "dual95.xls")).openstream("Book").read()
+    sys.path.insert(0, DATA)
+    import make_cfb_fixtures as cfb
+    entries = [cfb.Entry(name, data) for name, data in streams] + [cfb.Entry("Book", book)]
+    with open(target, "wb") as f:
+        f.write(cfb.build(entries))
+
+
 def main():
     bof8 = os.path.join(DATA, "biff5_sheet_bof8.xls")
     variant(bof8, sheet_bof8)
@@ -120,6 +154,7 @@ def main():
             struct.pack_into("<H", sub[0][2], 0, 0x0500)
         return sub
     variant(os.path.join(DATA, "bad_sheet_bof5.xls"), sheet_bof5, "lo_mixed.xls", "Workbook")
+    dual(os.path.join(DATA, "dual_stream.xls"))
     for path in (bof8, barefile):
         book = xlrd.open_workbook(path)
         print(os.path.basename(path), book.biff_version, book.sheet_names(), book.sheet_by_index(1).col_values(0)[:3])

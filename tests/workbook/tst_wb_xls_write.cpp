@@ -407,6 +407,51 @@ private slots:
         });
     }
 
+    void dualStreamWorkbooksStayInStep()
+    {
+        // Saved as "Excel 97 & 5.0/95" (LibreOffice's BIFF8 and gnumeric's BIFF5 of one
+        // workbook, make_biff5_variants.py): every write goes into both streams, the Book side
+        // in its code page (1252); a text that code page cannot hold is refused in both.
+        const QString fixture = xlsprobe::fixturePath(QStringLiteral("dual_stream.xls"));
+        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("dual_stream.xls"), QStringLiteral("dual.xls"));
+        const QJsonObject before = xlsprobe::cells(path);
+        QCOMPARE(xlsprobe::run({QStringLiteral("book95"), path}).toObject()[QStringLiteral("cells")].toObject(), before);
+        const QJsonObject streams = xlsprobe::streams(path);
+        auto book = Workbook::open(path);
+        book->setCellText(0, 1, 1, QStringLiteral("ALPHA"));
+        book->setCellText(0, 2, 2, QStringLiteral("now text"));      // a number becomes a text
+        book->setCellText(0, 3, 2, QStringLiteral("42"));            // a number stays one
+        book->setCellText(0, 6, 3, QStringLiteral("new cell"));
+        book->setCellText(0, 2, 1, QString());                       // emptied
+        book->setCellRichText(0, 4, 1, RichText{QStringLiteral("rich"), {{0, "0"}, {2, "1"}}, {}}); // plain in Excel 95
+        book->setCellText(1, 1, 1, QStringLiteral("naïve £5"));
+        try {
+            book->setCellText(0, 3, 1, QStringLiteral("北京"));
+            QFAIL("a text the Excel 95 copy cannot hold was written");
+        } catch (const WriteRefused &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("Data!A3: the workbook's code page (1252) cannot hold its text")), qPrintable(e.message()));
+        }
+        QCOMPARE(book->cellText(0, 3, 1), QStringLiteral("gamma delta"));
+        QVERIFY_EXCEPTION_THROWN(book->setCellText(0, 16385, 1, QStringLiteral("x")), WriteRefused); // past Excel 95's rows
+        QVERIFY_EXCEPTION_THROWN(book->mergeCells(0, CellRange{1, 1, 2, 2}), WriteRefused);
+        QVERIFY_EXCEPTION_THROWN(book->insertRows(0, 1, 1), WriteRefused);
+        QVERIFY_EXCEPTION_THROWN(book->deleteSheet(1), WriteRefused);
+        book->setActiveSheet(1);
+        book->save();
+
+        const QJsonObject changed{{"Data", QJsonObject{{"A1", "ALPHA"}, {"B2", "now text"}, {"B3", "42"}, {"C6", "new cell"},
+                                                      {"A2", ""}, {"A4", "rich"}}},
+                                  {"Other", QJsonObject{{"A1", "naïve £5"}}}};
+        xlsprobe::compareCells(before, xlsprobe::cells(path), changed);
+        const QJsonObject book95 = xlsprobe::run({QStringLiteral("book95"), path}).toObject();
+        xlsprobe::compareCells(before, book95[QStringLiteral("cells")].toObject(), changed);
+        QCOMPARE(book95[QStringLiteral("layout")].toArray(), QJsonArray());
+        QCOMPARE(xlsprobe::layoutProblems(path), QStringList());
+        QCOMPARE(xlsprobe::streams(path), streams);
+        QCOMPARE(Workbook::open(path)->activeSheet(), 1);
+        m_saved << Saved{path, fixture, changed};
+    }
+
     void excel95FromOtherProducers()
     {
         // Made by hand from gnumeric's file (make_biff5_variants.py): sheets whose BOF carries

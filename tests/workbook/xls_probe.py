@@ -12,6 +12,8 @@ soffice FILE...  LibreOffice headless opens every file and saves it as .xls agai
               run for all); JSON {file name: cells of that copy, as above}.
 records FILE  JSON {sheet number: {ref: [hex of each cell record holding that cell, in stream
               order]}}: how many records a cell has, and their bytes.
+book95 FILE   the Excel 5.0/95 copy (Book stream) of a file that also holds a Workbook stream:
+              JSON {"cells": as above, "layout": as below}, xlrd reading the stream alone.
 layout FILE   JSON list of structural problems of the workbook stream ([] when sound): sheet
               offsets, Index/DBCell offsets, Row records and Dimensions against the cells,
               EXTSST against the shared string table.
@@ -96,11 +98,11 @@ def streams(path):
             for p in ole.listdir(streams=True, storages=False) if not (len(p) == 1 and p[0].lower() in WORKBOOK_STREAMS)}
 
 
-def workbook_stream(path):
+def workbook_stream(path, names=WORKBOOK_STREAMS):
     """The workbook stream's bytes, and whether it is BIFF5 (rows counted in 2 bytes in
     Index and Dimensions, where BIFF8 takes 4)."""
     ole = olefile.OleFileIO(path)
-    for name in WORKBOOK_STREAMS:
+    for name in names:
         for p in ole.listdir(streams=True, storages=False):
             if len(p) == 1 and p[0].lower() == name:
                 data = ole.openstream(p).read()
@@ -128,8 +130,8 @@ def cell_span(rt, body):
     return r, c, c
 
 
-def layout(path):
-    data, biff5 = workbook_stream(path)
+def layout(path, names=WORKBOOK_STREAMS):
+    data, biff5 = workbook_stream(path, names)
     rows_fmt = "H" if biff5 else "I"
     index_head = 12 if biff5 else 16
     problems, sheets, sst_at = [], [], None
@@ -264,11 +266,23 @@ def formulas(path):
         return out
 
 
+def book95(path):
+    """xlrd reads a bare BIFF stream as a workbook of its own."""
+    import os
+    import tempfile
+    data, _ = workbook_stream(path, ("book",))
+    with tempfile.TemporaryDirectory() as tmp:
+        bare = os.path.join(tmp, "book.xls")
+        with open(bare, "wb") as f:
+            f.write(data)
+        return {"cells": cells(bare), "layout": layout(path, ("book",))}
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "soffice":
         result = soffice(sys.argv[2:])
     else:
         result = {"cells": cells, "streams": streams, "layout": layout, "formulas": formulas,
-                  "records": cell_records}[command](sys.argv[2])
+                  "records": cell_records, "book95": book95}[command](sys.argv[2])
     print(json.dumps(result, ensure_ascii=False))

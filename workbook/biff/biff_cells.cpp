@@ -86,6 +86,38 @@ void BiffWorkbook::setCellRichText(int sheet, int row, int column, const RichTex
 void BiffWorkbook::writeText(int sheet, int row, int column, const QString &text, const RichText *rich)
 {
     ensureOpen();
+    if (!hasBook95())
+        return writeStreamText(sheet, row, column, text, rich);
+    checkBook95();
+    // The Excel 5.0/95 copy first: a text its code page cannot hold refuses the cell in both.
+    BiffWorkbook &book95 = *m_book95;
+    book95.ensureOpen();
+    const uint32_t key = uint32_t(row - 1) << 8 | uint32_t(column - 1);
+    std::optional<NewCell> before;
+    CellRange used;
+    if (sheet >= 0 && sheet < book95.sheetCount()) {
+        const SheetEdits &edits = book95.m_sheets[std::size_t(sheet)].edits;
+        if (const auto it = edits.cells.find(key); it != edits.cells.end())
+            before = it->second;
+        used = book95.m_sheets[std::size_t(sheet)].used;
+    }
+    book95.writeStreamText(sheet, row, column, text, nullptr);
+    try {
+        writeStreamText(sheet, row, column, text, rich);
+    } catch (...) {
+        Sheet &s = book95.m_sheets[std::size_t(sheet)];
+        if (before)
+            s.edits.cells[key] = *before;
+        else
+            s.edits.cells.erase(key);
+        s.used = used;
+        throw;
+    }
+}
+
+void BiffWorkbook::writeStreamText(int sheet, int row, int column, const QString &text, const RichText *rich)
+{
+    ensureOpen();
     if (row < 1 || column < 1)
         throw Error(fileSentence(path(), Message::tr("%1 has no cell at row %2, column %3."), row, column));
     if (row > maxRows() || column > kMaxColumns) {

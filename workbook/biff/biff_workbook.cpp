@@ -13,16 +13,21 @@ BiffWorkbook::BiffWorkbook(const QString &path, std::unique_ptr<cfb::CompoundFil
     load(std::move(file));
 }
 
-void BiffWorkbook::load(std::unique_ptr<cfb::CompoundFile> file)
+BiffWorkbook::~BiffWorkbook() = default;
+
+void BiffWorkbook::load(std::shared_ptr<cfb::CompoundFile> file, const QString &streamName)
 {
     m_file = std::move(file);
     // Excel 97 and later name the stream Workbook, Excel 5.0/95 Book (in any letter case,
     // as compound files compare names); the BOF inside decides the version.
-    m_streamName = m_file->hasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook") : QStringLiteral("Book");
+    m_streamName = !streamName.isEmpty() ? streamName
+                   : m_file->hasStream(QStringLiteral("Workbook")) ? QStringLiteral("Workbook") : QStringLiteral("Book");
     if (!m_file->hasStream(m_streamName))
         throwFileFailure(path(), Message::tr("%1 is not an Excel workbook."));
     m_stream = m_file->stream(m_streamName);
     parseStream();
+    if (streamName.isEmpty() && m_streamName == QLatin1String("Workbook") && m_file->hasStream(QStringLiteral("Book")))
+        loadBook95();
 }
 
 void BiffWorkbook::parseStream()
@@ -47,7 +52,7 @@ void BiffWorkbook::ensureOpen()
 {
     if (m_file)
         return;
-    load(std::make_unique<cfb::CompoundFile>(rereadFile(path()), path()));
+    load(std::make_shared<cfb::CompoundFile>(rereadFile(path()), path()));
 }
 
 const BiffWorkbook::Sheet &BiffWorkbook::sheetAt(int sheet) const
@@ -233,7 +238,7 @@ bool BiffWorkbook::isModified() const
 {
     if (!m_file)
         return false; // just saved
-    if (m_streamPatched || (m_strings && m_strings->isModified()))
+    if (m_streamPatched || (m_strings && m_strings->isModified()) || (m_book95 && m_book95->isModified()))
         return true;
     for (const Sheet &s : m_sheets)
         if (!s.edits.empty() || s.edits.merges)
@@ -244,7 +249,9 @@ bool BiffWorkbook::isModified() const
 void BiffWorkbook::writeTo(const QString &target)
 {
     const std::string stream = assemble();
-    const std::string file = m_file->withStream(m_streamName, stream);
+    std::string file = m_file->withStream(m_streamName, stream);
+    if (m_book95 && m_book95->isModified()) // the Excel 5.0/95 copy, in step
+        file = cfb::CompoundFile(std::move(file), target).withStream(m_book95->m_streamName, m_book95->assemble());
     platform::writeAtomically(target, target, [&](QIODevice &out) {
         if (out.write(file.data(), qint64(file.size())) != qint64(file.size()))
             throwFileFailure(target, Message::tr("%1 cannot be written: %2."), fileReason(out));
@@ -263,6 +270,8 @@ void BiffWorkbook::forgetLoaded()
 {
     // The file on disk is the new truth, read again only when the workbook is used again.
     m_file.reset();
+    m_book95.reset();
+    m_book95Problem.clear();
     m_stream = std::string();
     m_strings.reset();
     m_streamPatched = false;

@@ -40,6 +40,7 @@ class BiffWorkbook final : public Workbook
 {
 public:
     BiffWorkbook(const QString &path, std::unique_ptr<cfb::CompoundFile> file);
+    ~BiffWorkbook() override;
 
     int sheetCount() const override { return int(m_sheets.size()); }
     QString sheetName(int sheet) const override;
@@ -82,7 +83,16 @@ private:
         CellRange used{1, 1, 0, 0}; // 0-based box of stored and written cells; empty: none
     };
 
-    void load(std::unique_ptr<cfb::CompoundFile> file);
+    // The Excel 5.0/95 copy of a file saved as "Excel 97 & 5.0/95": its Book stream, beside
+    // the Workbook stream this workbook reads (dual_stream.cpp).
+    BiffWorkbook(const QString &path, std::shared_ptr<cfb::CompoundFile> file, const QString &streamName);
+
+    void load(std::shared_ptr<cfb::CompoundFile> file, const QString &streamName = QString());
+    void loadBook95();
+    // Whether the file also holds an Excel 5.0/95 copy that writes must keep in step.
+    bool hasBook95() const { return m_book95 || !m_book95Problem.isEmpty(); }
+    // Refuses when the Excel 5.0/95 copy cannot be kept in step.
+    void checkBook95() const;
     void parseStream(); // the globals and sheets of m_stream; edits and strings dropped
     void ensureOpen();
     void forgetLoaded(); // after a save: drops everything read from the old bytes
@@ -93,8 +103,10 @@ private:
     QString refText(int sheet, int row, int column) const;
     void leaveSharedGroup(int sheet, const CellEntry &cell);
     uint16_t inheritedXf(const SheetIndex &index, int row, int column) const;
-    // setCellText, and with rich (BIFF8) the string keeps those runs and phonetic properties.
+    // setCellText, and with rich (BIFF8) the string keeps those runs and phonetic properties;
+    // an Excel 5.0/95 copy takes the same text, or both refuse.
     void writeText(int sheet, int row, int column, const QString &text, const RichText *rich);
+    void writeStreamText(int sheet, int row, int column, const QString &text, const RichText *rich);
     // Cells inserted on a sheet (area: the cells opened) with every reference carried; message
     // takes the file, the sheet's name and the reason of a refusal.
     void insertMoving(int sheet, const CellRange &area, const CellMove &move, const QString &message);
@@ -103,8 +115,10 @@ private:
 
     int maxRows() const { return m_globals.biff5 ? kMaxRowsBiff5 : kMaxRows; }
 
-    std::unique_ptr<cfb::CompoundFile> m_file;
+    std::shared_ptr<cfb::CompoundFile> m_file; // shared with the Excel 5.0/95 copy
     QString m_streamName; // Workbook, or Book for Excel 5.0/95
+    std::unique_ptr<BiffWorkbook> m_book95; // the Book stream of a dual-format file
+    QString m_book95Problem; // why that copy cannot be kept in step (writes refuse)
     std::string m_stream;
     Globals m_globals;
     std::unique_ptr<SharedStrings> m_strings;

@@ -123,7 +123,7 @@ void BiffWorkbook::checkMergeable(int sheet, const CellRange &range)
     const QString name = sheetAt(sheet).entry.name;
     if (!ix)
         throwRefusal(path(), Message::tr("%1 cannot merge cells on sheet \"%2\": it has no cells."), name);
-    if (m_globals.biff5)
+    if (m_globals.biff5 || hasBook95()) // (a copy in Excel 5.0/95 beside could not follow)
         throwRefusal(path(), Message::tr("%1 cannot merge cells: Excel 5.0/95 workbooks keep no merged cells."));
     if (range.bottom > maxRows() || range.right > kMaxColumns)
         throwRefusal(path(), Message::tr("%1 refuses the write to %2: an .xls sheet ends at row 65536 and column IV."),

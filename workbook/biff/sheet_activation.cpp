@@ -50,6 +50,10 @@ void BiffWorkbook::setActiveSheet(int sheet)
     std::vector<uint32_t> windows;
     for (const Sheet &s : m_sheets)
         windows.push_back(window2Of(m_stream, s.entry.bof, path()));
+    if (hasBook95()) { // the Excel 5.0/95 copy shows the same sheet
+        checkBook95();
+        m_book95->setActiveSheet(sheet);
+    }
 
     char *w1 = m_stream.data() + window1 + 4;
     set16(w1 + 10, uint16_t(sheet));        // itabCur

@@ -70,8 +70,8 @@ void BiffWorkbook::deleteSheet(int sheet)
 {
     ensureOpen();
     const Sheet &gone = sheetAt(sheet);
-    if (m_globals.biff5)
-        Workbook::deleteSheet(sheet); // Excel 5.0/95: refused as unsupported
+    if (m_globals.biff5 || hasBook95())
+        Workbook::deleteSheet(sheet); // Excel 5.0/95, or a copy of it beside: refused as unsupported
     const QString goneName = gone.entry.name;
     bool otherVisible = false;
     for (std::size_t i = 0; i < m_sheets.size(); ++i)

@@ -93,7 +93,7 @@ void BiffWorkbook::insertMoving(int sheet, const CellRange &area, const CellMove
     ensureOpen();
     const QString name = sheetAt(sheet).entry.name;
     const std::function<void(const QString &)> refuse = [&](const QString &why) { throwRefusal(path(), message, name, why); };
-    if (m_globals.biff5)
+    if (m_globals.biff5 || hasBook95()) // (a copy in Excel 5.0/95 beside could not follow)
         refuse(Message::tr("Excel 5.0/95 workbooks are not supported for this"));
     const SheetIndex *ix = index(sheet);
     if (!ix)
