@@ -894,16 +894,16 @@ For batch jobs without a window see velmoexcel-cli.
 <context>
     <name>wb</name>
     <message>
+        <source>%1 cannot be changed: its Excel 5.0/95 copy (the Book stream) cannot be kept in step: %2.</source>
+        <translation>%1 无法修改：无法让其中的 Excel 5.0/95 副本（Book 流）保持一致：%2。</translation>
+    </message>
+    <message>
         <source>%1 cannot be edited: its package holds two entries for one part, %2 and %3, and readers differ in which one they take.</source>
         <translation>%1 无法编辑：其包中同一部件有两个条目 %2 和 %3，不同的程序读取的条目不同。</translation>
     </message>
     <message>
         <source>%1 cannot be edited: its workbook names two shared string tables, %2 and %3, and readers differ in which one they take.</source>
         <translation>%1 无法编辑：其工作簿指定了两个共享字符串表 %2 和 %3，不同的程序读取的表不同。</translation>
-    </message>
-    <message>
-        <source>%1 cannot be changed: its Excel 5.0/95 copy (the Book stream) cannot be kept in step: %2.</source>
-        <translation>%1 无法修改：无法让其中的 Excel 5.0/95 副本（Book 流）保持一致：%2。</translation>
     </message>
     <message>
         <source>%1 cannot be read again after saving: %2.</source>
