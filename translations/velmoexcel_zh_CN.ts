@@ -966,8 +966,8 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 无法删除工作表“%2”：工作簿的工作表引用列表跨越多条记录。</translation>
     </message>
     <message>
-        <source>%1 cannot delete sheet &quot;%2&quot;: the name %3 belongs to it.</source>
-        <translation>%1 无法删除工作表“%2”：名称 %3 属于该工作表。</translation>
+        <source>%1 cannot delete sheet &quot;%2&quot;: its own names would go, but %3.</source>
+        <translation>%1 无法删除工作表“%2”：它自己的名称将随之删除，但%3。</translation>
     </message>
     <message>
         <source>%1 cannot insert cells on sheet &quot;%2&quot;: %3 is not empty and would be pushed off the sheet.</source>
@@ -1566,6 +1566,10 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>有一条单元格记录不完整</translation>
     </message>
     <message>
+        <source>a control or linked picture may name one of them</source>
+        <translation>某个控件或链接图片可能引用了其中的名称</translation>
+    </message>
+    <message>
         <source>a data table (what-if analysis) is not moved</source>
         <translation>模拟运算表（假设分析）无法随之移动</translation>
     </message>
@@ -1604,6 +1608,10 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>a pivot table or data consolidation on the sheet is not moved</source>
         <translation>工作表上的数据透视表或合并计算无法随之移动</translation>
+    </message>
+    <message>
+        <source>a record of type 0x%1 may name one of them</source>
+        <translation>某条类型为 0x%1 的记录可能引用了其中的名称</translation>
     </message>
     <message>
         <source>a record of type 0x%1 on the sheet is not moved</source>

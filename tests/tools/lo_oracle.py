@@ -5,7 +5,8 @@ One LibreOffice session per call (starting it is the slow part), for a batch rea
 file: {"dump": [FILE, ...], "apply": [{"file": F, "ops": [[name, args...], ...]}, ...]}. Prints
 {"dump": {FILE: workbook}, "apply": [workbook, ...]}: each file as LibreOffice reads it,
 recalculated, and each F after LibreOffice applied the operations to it itself (not saved).
-A workbook is {"active": name, "sheets": [name, ...], "cells": {sheet: {ref: [formula, text]}},
+A workbook is {"active": name, "sheets": [name, ...], "names": [defined name, "sheet!local name", ...],
+"cells": {sheet: {ref: [formula, text]}},
 "merged": {sheet: ["A1:B2", ...]}, "notes": {sheet: [ref, ...]}, "objects": {sheet: [[name,
 anchor cell or "sheet", width, height], ...]}}; formula is "" for a plain value, text is what
 the cell shows; sizes in 1/100 mm.
@@ -90,7 +91,7 @@ def workbook(doc):
     doc.calculateAll()
     sheets = doc.Sheets
     out = {"active": doc.CurrentController.ActiveSheet.Name, "sheets": list(sheets.ElementNames),
-           "cells": {}, "merged": {}, "notes": {}, "objects": {}}
+           "names": sorted(doc.NamedRanges.ElementNames), "cells": {}, "merged": {}, "notes": {}, "objects": {}}
     for name in sheets.ElementNames:
         sheet = sheets.getByName(name)
         cursor = sheet.createCursor()
@@ -116,6 +117,7 @@ def workbook(doc):
                 if (a.EndRow > a.StartRow or a.EndColumn > a.StartColumn) and a.StartRow == r and a.StartColumn == c:
                     merged.append(address(a))
         out["cells"][name] = cells
+        out["names"] += sorted(f"{name}!{n}" for n in sheet.NamedRanges.ElementNames)
         out["merged"][name] = merged
         out["notes"][name], out["objects"][name] = notes_and_objects(sheet)
     return out

@@ -6,6 +6,9 @@ writes sheet_ops.xlsx (tests/data/xlsx) and LibreOffice headless saves it as BIF
 Sheets: Summary (formulas reading the others), Data (active: numbers, a table, a comment, a
 chart, a sheet-scoped name, a print area, a merged range), Hidden (hidden), Notes.
 sheet_ops_chart.xlsx: a chart on Front reads Back, which a deletion must not leave dangling.
+sheet_names.xls: names of Data's own that formulas and names elsewhere use (Data!LocalRate in
+Summary, in the workbook's name UsesLocal, LocalTwo on Data itself), and a later name of the
+workbook (AfterAll) whose number moves when Data's go.
 
 Run: /usr/bin/python3 tests/workbook/make_sheet_ops_fixtures.py   (the outputs are committed)
 """
@@ -71,12 +74,32 @@ def chart_elsewhere(target):
     wb.close()
 
 
+def names(target):
+    wb = xlsxwriter.Workbook(target)
+    summary = wb.add_worksheet("Summary")
+    data = wb.add_worksheet("Data")
+    notes = wb.add_worksheet("Notes")
+    data.write_number("B2", 7)
+    data.write_number("B3", 5)
+    notes.write_string("A1", "note")
+    wb.define_name("Data!LocalRate", "=Data!$B$2")
+    wb.define_name("Data!LocalTwo", "=Data!$B$3")
+    wb.define_name("AfterAll", "=Notes!$A$1")
+    wb.define_name("UsesLocal", "=Data!LocalRate*2")
+    summary.write_formula("A1", "=Data!LocalRate+1", None, 8)
+    summary.write_formula("A2", "=AfterAll", None, "note")
+    summary.write_formula("A3", "=UsesLocal", None, 14)
+    data.write_formula("C1", "=LocalTwo", None, 5)
+    notes.write_formula("B1", '=AfterAll&"!"', None, "note!")
+    wb.close()
+
+
 def xls(source, target):
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run([shutil.which("soffice"), f"-env:UserInstallation=file://{tmp}/profile", "--headless",
                         "--convert-to", "xls:MS Excel 97", "--outdir", tmp, source],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=900)
-        shutil.copy(os.path.join(tmp, "sheet_ops.xls"), target)
+        shutil.copy(os.path.join(tmp, os.path.splitext(os.path.basename(source))[0] + ".xls"), target)
 
 
 if __name__ == "__main__":
@@ -84,3 +107,6 @@ if __name__ == "__main__":
     xlsx(x)
     chart_elsewhere(os.path.join(DATA, "xlsx", "sheet_ops_chart.xlsx"))
     xls(x, os.path.join(DATA, "xls", "sheet_ops.xls"))
+    with tempfile.TemporaryDirectory() as tmp:
+        names(os.path.join(tmp, "sheet_names.xlsx"))
+        xls(os.path.join(tmp, "sheet_names.xlsx"), os.path.join(DATA, "xls", "sheet_names.xls"))

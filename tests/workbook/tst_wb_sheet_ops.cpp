@@ -28,6 +28,7 @@ class SheetOpsTest : public QObject
         QJsonArray ops; // sheets from 1, as LibreOffice is told
     };
     QVector<Applied> m_applied;
+    QVector<int> m_namesJudged; // the deletions whose names LibreOffice judges too
 
     QString copy(const QString &fixture, const QString &as)
     {
@@ -271,6 +272,35 @@ private slots:
         m_applied << Applied{path, probe::fixturePath(fixture), QJsonArray{QJsonArray{"deleteSheet", sheet + 1}}};
     }
 
+    void xlsDeleteSheetWithItsOwnNames_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QJsonArray>("sheetsLeft");
+        // Data's own names (a print area, LocalRate) go; Summary!A6 =NoteCell names the second
+        // name, the first afterwards; Summary!A5 =Total read Data: #REF!.
+        QTest::newRow("print area and a local name") << "../xls/sheet_ops.xls" << QJsonArray{"Summary", "Hidden", "Notes"};
+        // Formulas and a name of the workbook naming Data's names read #REF! (PtgName, and
+        // PtgNameX through the workbook's own sheets); AfterAll moves from the third place to
+        // the first.
+        QTest::newRow("names used elsewhere") << "../xls/sheet_names.xls" << QJsonArray{"Summary", "Notes"};
+    }
+    void xlsDeleteSheetWithItsOwnNames()
+    {
+        // LibreOffice deleting the same sheet judges every cell's formula and value and the
+        // names left (libreOfficeReadsEveryResult).
+        QFETCH(QString, fixture);
+        QFETCH(QJsonArray, sheetsLeft);
+        const QString path = copy(fixture, QStringLiteral("delete_named_") + QFileInfo(fixture).fileName());
+        {
+            const auto book = Workbook::open(path);
+            book->deleteSheet(1);
+            book->save();
+        }
+        QCOMPARE(sheetops::views(path)[QStringLiteral("names")].toArray(), sheetsLeft);
+        m_namesJudged << m_applied.size();
+        m_applied << Applied{path, probe::fixturePath(fixture), QJsonArray{QJsonArray{"deleteSheet", 2}}};
+    }
+
     void xlsDeletionKeepsPendingEdits()
     {
         const QString path = copy(QStringLiteral("../xls/sheet_ops.xls"), QStringLiteral("delete_pending.xls"));
@@ -295,8 +325,6 @@ private slots:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<int>("sheet");
         QTest::addColumn<QString>("reason");
-        // Its own names would have to go, and every formula naming a later one be renumbered.
-        QTest::newRow("a sheet with names of its own") << "../xls/sheet_ops.xls" << 1 << "\"Data\": the name";
         QTest::newRow("Excel 95") << "../xls/biff5_latin.xls" << 0 << "not supported";
     }
     void xlsDeletionsThatCannotBeCarriedAreRefused()
@@ -469,8 +497,17 @@ private slots:
         for (int i = 0; i < m_applied.size(); ++i) {
             const QJsonObject ours = read[m_applied[i].path].toObject(), expected = theirs[i].toObject();
             QVERIFY2(!ours.isEmpty(), qPrintable(m_applied[i].path + " was not read"));
-            const QStringList differences = sheetops::differences(ours, expected, QFileInfo(m_applied[i].path).fileName());
+            // A formula naming a name that went with its sheet: #REF! as in Excel, where
+            // LibreOffice gives #NAME?.
+            const auto lostName = [&](const QJsonArray &x, const QJsonArray &y) {
+                return m_namesJudged.contains(i) && y[0].toString().contains(QLatin1String("#NAME?"))
+                       && x[0].toString().contains(QLatin1String("#REF!")) && y[1].toString() == QLatin1String("#NAME?")
+                       && (x[1].toString().startsWith(QLatin1Char('#')) || x[1].toString().startsWith(QLatin1String("Err:")));
+            };
+            const QStringList differences = sheetops::differences(ours, expected, QFileInfo(m_applied[i].path).fileName(), lostName);
             QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1String("; "))));
+            if (m_namesJudged.contains(i))
+                QCOMPARE(ours[QStringLiteral("names")].toArray(), expected[QStringLiteral("names")].toArray());
         }
     }
 };

@@ -1,10 +1,12 @@
 // Deleting a sheet of an .xls workbook: its BoundSheet8 record and substream go; the sheet
 // references of the workbook (EXTERNSHEET) lose it, so that every formula that read it, in
 // cells, names, charts and formats, reads #REF! without a token rewritten; later sheets'
-// numbers (references, name scopes, the window) move down. Every check comes first, so a
+// numbers (references, name scopes, the window) move down; its own names go, and the other
+// names are renumbered in every formula (name_removal.cpp). Every check comes first, so a
 // refusal leaves the workbook as it was.
 #include "biff_workbook.h"
 
+#include "name_removal.h"
 #include "sheet_writer.h"
 #include "../file_error.h"
 
@@ -20,31 +22,6 @@ inline constexpr uint16_t ExternSheet = 0x0017, Lbl = 0x0018, SupBook = 0x01AE, 
 
 constexpr uint16_t kSelfReference = 0x0401; // SupBook.cch of the workbook's own sheets
 constexpr uint16_t kDeletedSheet = 0xFFFF;  // XTI.itab of a reference to a deleted sheet
-
-// The names Excel gives built-in names (Lbl.fBuiltin), by their one-character code.
-QString builtinName(uint8_t code)
-{
-    static const char *const names[] = {"Consolidate_Area", "Auto_Open", "Auto_Close", "Extract", "Database",
-                                        "Criteria", "Print_Area", "Print_Titles", "Recorder", "Data_Form",
-                                        "Auto_Activate", "Auto_Deactivate", "Sheet_Title", "_FilterDatabase"};
-    return code < std::size(names) ? QString::fromLatin1(names[code]) : QStringLiteral("#%1").arg(code);
-}
-
-QString nameOf(const Record &r)
-{
-    // Lbl: grbit, chKey, cch, cce, reserved, itab, four reserved bytes, then the name (a
-    // flags byte and cch characters); a built-in name is one character, its code.
-    if (r.size < 16)
-        return QString();
-    if (le16(r.data) & 0x0020)
-        return builtinName(uint8_t(r.data[15]));
-    const std::size_t count = uint8_t(r.data[3]);
-    const bool wide = r.data[14] & 1;
-    QString name;
-    for (std::size_t i = 0, pos = 15; i < count && pos + (wide ? 2 : 1) <= r.size; ++i, pos += wide ? 2 : 1)
-        name += QChar(wide ? le16(r.data + pos) : uint8_t(r.data[pos]));
-    return name;
-}
 
 // A span of sheets [first, last] once sheet gone is removed and the later ones move down;
 // false when the span was that sheet alone.
@@ -99,6 +76,36 @@ void BiffWorkbook::deleteSheet(int sheet)
     const std::string_view s = m_stream;
     const uint16_t g = uint16_t(sheet);
 
+    // The names: the sheet's own go (Lbl.itab, from 1), the others are numbered anew; a
+    // name's number in a formula through PtgNameX counts when its sheet reference is one of
+    // the workbook's own sheets.
+    std::vector<uint16_t> newIndex;
+    std::vector<bool> selfXti;
+    {
+        uint16_t kept = 0;
+        int books = 0, self = -1;
+        RecordReader names(s, 0, path());
+        for (Record n; names.next(n) && n.type != rt::Eof;) {
+            if (n.type == rt2::Lbl) {
+                const bool own = n.size >= 10 && le16(n.data + 8) == sheet + 1;
+                newIndex.push_back(own ? 0 : ++kept);
+            } else if (n.type == rt2::SupBook) {
+                if (n.size >= 4 && le16(n.data + 2) == kSelfReference)
+                    self = books;
+                ++books;
+            } else if (n.type == rt2::ExternSheet) {
+                const std::size_t count = n.size >= 2 ? std::min<std::size_t>(le16(n.data), (n.size - 2) / 6) : 0;
+                for (std::size_t i = 0; i < count; ++i)
+                    selfXti.push_back(int(le16(n.data + 2 + 6 * i)) == self);
+            }
+        }
+    }
+    const bool ownNames = std::find(newIndex.begin(), newIndex.end(), 0) != newIndex.end();
+    const NameRemoval removal(newIndex, selfXti);
+    const auto refuseNames = [&](const QString &why) {
+        throwRefusal(path(), Message::tr("%1 cannot delete sheet \"%2\": its own names would go, but %3."), goneName, why);
+    };
+
     // The globals, record by record: the sheet's entry dropped, references patched.
     std::string out;
     out.reserve(s.size());
@@ -144,12 +151,12 @@ void BiffWorkbook::deleteSheet(int sheet)
         case rt2::Lbl:
             if (r.size >= 10) {
                 const uint16_t scope = le16(r.data + 8); // from 1; 0: the workbook
-                if (scope == sheet + 1)
-                    throwRefusal(path(), Message::tr("%1 cannot delete sheet \"%2\": the name %3 belongs to it."),
-                                 goneName, nameOf(r));
+                drop = scope == sheet + 1;
                 if (scope > sheet + 1)
                     set16(body.data() + 8, uint16_t(scope - 1));
             }
+            if (!drop && ownNames && !removal.patchName(body.data(), body.size()))
+                refuseNames(Message::tr("a formula holds a token the engine does not read"));
             break;
         case rt2::RecalcId:
             drop = true; // formulas that lost the sheet compute again when the file is opened
@@ -201,6 +208,11 @@ void BiffWorkbook::deleteSheet(int sheet)
         newBof[order[k]] = out.size();
         out.append(s.substr(begin, end - begin));
         shiftSheetOffsets(out, newBof[order[k]], int64_t(newBof[order[k]]) - int64_t(begin), SheetLayout{false}, path());
+        if (ownNames) {
+            const QString blocker = removal.patchSheet(out, newBof[order[k]], path());
+            if (!blocker.isEmpty())
+                refuseNames(blocker);
+        }
     }
     for (std::size_t i = 0, k = 0; i < m_sheets.size(); ++i)
         if (int(i) != sheet)

@@ -1,6 +1,7 @@
 // Moving the references of parsed formulas with inserted cells.
 #include "formula_moves.h"
 
+#include "../formula_records.h"
 #include "../records.h"
 #include "../../file_error.h"
 
@@ -17,45 +18,8 @@ inline constexpr uint8_t Array = 0x20, Ref = 0x24, Area = 0x25, MemArea = 0x26, 
 inline constexpr uint8_t RefN = 0x2C, AreaN = 0x2D, Ref3d = 0x3A, Area3d = 0x3B, RefErr3d = 0x3C, AreaErr3d = 0x3D;
 } // namespace ptg
 
-uint8_t baseOf(uint8_t token) { return token >= 0x20 ? uint8_t((token & 0x1F) | 0x20) : token; }
-
-// The bytes a token takes with its first byte; 0 for a token not understood.
-std::size_t tokenSize(const char *p, std::size_t left)
-{
-    const uint8_t t = uint8_t(p[0]);
-    if (t == ptg::Exp || t == ptg::Tbl)
-        return 5;
-    if (t >= 0x03 && t <= 0x16)
-        return 1; // operators, parentheses, a missing argument
-    switch (t) {
-    case ptg::Str:
-        return left >= 3 ? 3 + std::size_t(uint8_t(p[1])) * (p[2] & 1 ? 2 : 1) : 0;
-    case ptg::Attr:
-        if (left < 4)
-            return 0;
-        return (p[1] & 0x04) ? 4 + 2 * (std::size_t(le16(p + 2)) + 1) : 4; // tAttrChoose: its jump table
-    case 0x1C: case 0x1D: return 2; // error, boolean
-    case 0x1E: return 3;            // integer
-    case 0x1F: return 9;            // number
-    default: break;
-    }
-    if (t < 0x20)
-        return 0;
-    switch (baseOf(t)) {
-    case ptg::Array: return 8;
-    case 0x21: return 3; // function
-    case 0x22: return 4; // function with a variable argument count
-    case 0x23: return 5; // name
-    case ptg::Ref: case ptg::RefErr: case ptg::RefN: return 5;
-    case ptg::Area: case ptg::AreaErr: case ptg::AreaN: return 9;
-    case ptg::MemArea: case 0x27: case 0x28: return 7; // areas kept with the formula, errors, none
-    case 0x29: return 3; // MemFunc
-    case 0x39: return 7; // name in another workbook
-    case ptg::Ref3d: case ptg::RefErr3d: return 7;
-    case ptg::Area3d: case ptg::AreaErr3d: return 11;
-    default: return 0;
-    }
-}
+uint8_t baseOf(uint8_t token) { return formulaTokenBase(token); }
+std::size_t tokenSize(const char *p, std::size_t left) { return formulaTokenSize(p, left); }
 
 // The flags of a reference's column field.
 constexpr uint16_t kColumnRelative = 0x4000, kRowRelative = 0x8000;
