@@ -9,6 +9,8 @@ stream (BoundSheet's lbPlyPos, Index's DBCell offsets) following.
 - biff5_bare_sheets.xls: sheets without the optional Index, Dimensions and Window2 records.
 - dual_stream.xls: a file as Excel saves "Microsoft Excel 97 & 5.0/95": a Workbook stream
   (LibreOffice's BIFF8) and a Book stream (gnumeric's BIFF5) of the same workbook.
+- dual_stream_other_sheets.xls: the same Workbook stream beside the Book stream of another
+  workbook (biff5_latin.xls): the copies cannot be kept in step.
 - bad_sheet_bof5.xls: the other way round, LibreOffice's Excel 97 lo_mixed.xls with an Excel 5
   version in its sheets' BOF records (LibreOffice reads those sheets empty; refused).
 
@@ -111,7 +113,7 @@ def bare(sub, globals_):
     return [r for r in sub if r[1] not in (INDEX, DIMENSIONS, WINDOW2)]
 
 
-def dual(target):
+def dual(target, book_from=None):
     import subprocess
     import tempfile
     import openpyxl
@@ -135,7 +137,7 @@ def dual(target):
         ole = olefile.OleFileIO(os.path.join(tmp, "dual.xls"))
         streams = [(p[0], ole.openstream(p).read()) for p in ole.listdir() if len(p) == 1]
         ole.close()
-        book = olefile.OleFileIO(os.path.join(tmp, "dual95.xls")).openstream("Book").read()
+        book = olefile.OleFileIO(book_from or os.path.join(tmp, "dual95.xls")).openstream("Book").read()
     sys.path.insert(0, DATA)
     import make_cfb_fixtures as cfb
     entries = [cfb.Entry(name, data) for name, data in streams] + [cfb.Entry("Book", book)]
@@ -155,6 +157,7 @@ def main():
         return sub
     variant(os.path.join(DATA, "bad_sheet_bof5.xls"), sheet_bof5, "lo_mixed.xls", "Workbook")
     dual(os.path.join(DATA, "dual_stream.xls"))
+    dual(os.path.join(DATA, "dual_stream_other_sheets.xls"), os.path.join(DATA, "biff5_latin.xls"))
     for path in (bof8, barefile):
         book = xlrd.open_workbook(path)
         print(os.path.basename(path), book.biff_version, book.sheet_names(), book.sheet_by_index(1).col_values(0)[:3])

@@ -452,6 +452,28 @@ private slots:
         m_saved << Saved{path, fixture, changed};
     }
 
+    void dualStreamCopiesThatDifferRefuseWrites()
+    {
+        // A Book stream holding other sheets than the Workbook stream: read from Workbook,
+        // but no write, so that the two copies never show two different workbooks.
+        const QString path = xlsprobe::copyFixture(m_dir, QStringLiteral("dual_stream_other_sheets.xls"), QStringLiteral("differ.xls"));
+        const QByteArray hash = probe::fileHash(path);
+        {
+            auto book = Workbook::open(path);
+            QCOMPARE(book->cellText(0, 1, 1), QStringLiteral("alpha"));
+            try {
+                book->setCellText(0, 1, 1, QStringLiteral("changed"));
+                QFAIL("a write went into one copy only");
+            } catch (const WriteRefused &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("Excel 5.0/95 copy (the Book stream) cannot be kept in step: it does not hold the same sheets")),
+                         qPrintable(e.message()));
+            }
+            QVERIFY(!book->isModified());
+            book->save();
+        }
+        QCOMPARE(probe::fileHash(path), hash);
+    }
+
     void excel95FromOtherProducers()
     {
         // Made by hand from gnumeric's file (make_biff5_variants.py): sheets whose BOF carries
