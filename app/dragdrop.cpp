@@ -1,4 +1,5 @@
 // Workbooks dropped on the window join the list of the current mode.
+#include "platform/open_elsewhere.h"
 #include "widget.h"
 #include "ui_widgetform.h"
 
@@ -41,8 +42,12 @@ void Widget::addDropped(const QList<QUrl> &urls)
 {
     const bool modeOne = ui->tabWidget_1->currentIndex() == 0;
     QStringList &list = modeOne ? pathList1 : pathList2;
-    for (const QUrl &url : urls)
-        list << url.toLocalFile(); // empty for an address that is not a local file
+    for (const QUrl &url : urls) {
+        const QString file = url.toLocalFile(); // empty for an address that is not a local file
+        // Another program's owner or lock file, dragged along with its workbook, is no workbook.
+        if (!wb::platform::isOwnerOrLockFile(QFileInfo(file).fileName()))
+            list << file;
+    }
     if (modeOne)
         addNameList1();
     else

@@ -7,6 +7,9 @@
 
 QString RunResults::statusText(const RepOutcome &outcome, bool dryRun)
 {
+    // A preview of a workbook that another program has open: what it found cannot be written.
+    if (dryRun && !outcome.notWritable.isEmpty() && outcome.status != RepOutcome::Status::Failed)
+        return tr("未能写入: %1").arg(outcome.notWritable);
     switch (outcome.status) {
     case RepOutcome::Status::Failed:
         return tr("失败: %1").arg(outcome.error);

@@ -6,7 +6,8 @@ QString CommandLine::usage()
     // translator, not a changed page.
     return tr("Usage: velmoexcel-cli [--by-position] [--all-sheets] [--part] [--ignore-case] [--ignore-width]\n"
               "                      [--regex] (--pairs FILE | --pair FIND REPLACEMENT ...)\n"
-              "                      [--dry-run] [--backup DIR] [--report FILE] [--jobs N] WORKBOOK...\n"
+              "                      [--dry-run] [--backup DIR] [--report FILE] [--jobs N] [--recursive]\n"
+              "                      (WORKBOOK | FOLDER)...\n"
               "       velmoexcel-cli --undo DIR\n")
         + QLatin1Char('\n') + tr("Replaces texts on the active sheet of each workbook and saves it in place.\n")
         + QLatin1Char('\n')
@@ -35,6 +36,10 @@ QString CommandLine::usage()
         + tr("  --undo DIR          put back the originals kept in DIR by --backup, for every\n"
              "                      workbook that has not changed since; the others are named\n")
         + tr("  --jobs N            work on at most N workbooks at once (default: one per core)\n")
+        + tr("  FOLDER              the workbooks in the folder (.xls, .xlsx, .xlsm, and XML Spreadsheet\n"
+             "                      2003 files named .xml), in name order; owner and lock files of\n"
+             "                      other programs (~$name.xlsx, .~lock.name.xlsx#) are left out\n")
+        + tr("  --recursive         with a FOLDER: the workbooks of its subfolders too\n")
         + tr("  --version           print the version and exit\n")
         + tr("  -h, --help          show this text\n")
         + QLatin1Char('\n')
@@ -74,6 +79,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             cl.options.ignoreWidth = true;
         } else if (arg == QLatin1String("--regex")) {
             cl.options.regex = true;
+        } else if (arg == QLatin1String("--recursive")) {
+            cl.recursive = true;
         } else if (arg == QLatin1String("--dry-run")) {
             cl.dryRun = true;
         } else if (arg == QLatin1String("--jobs")) {
@@ -118,7 +125,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         return cl;
     if (!cl.undoDir.isEmpty()) {
         if (!cl.pairs.isEmpty() || !cl.pairsFile.isEmpty() || !cl.workbooks.isEmpty() || !cl.backupDir.isEmpty()
-            || !cl.reportFile.isEmpty() || cl.dryRun || cl.byPosition)
+            || !cl.reportFile.isEmpty() || cl.dryRun || cl.byPosition || cl.recursive)
             cl.error = tr("--undo DIR takes no other options and no workbooks");
         return cl;
     }

@@ -22,7 +22,8 @@ public:
     QString reportFile; // --report: every change as CSV
     QString undoDir;   // --undo: put back the originals kept here, and nothing else
     QVector<ReplacePair> pairs; // from --pair, in order
-    QStringList workbooks;
+    QStringList workbooks; // as given: workbooks and folders
+    bool recursive = false; // --recursive: folders with their subfolders
     bool help = false;
     bool version = false;
     QString error; // a usage error

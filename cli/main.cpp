@@ -4,6 +4,7 @@
 #include "pairmatcher.h"
 #include "pairsfile.h"
 #include "undobackups.h"
+#include "workbookscan.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,6 +95,23 @@ int main(int argc, char *argv[])
                          QCoreApplication::translate("Cli", "%1: an empty find text never matches part of a cell; ignored")
                              .arg(origin(pair)).toLocal8Bit().constData());
     }
-    BatchRun run(commandLine, pairs);
+    // A folder stands for the workbooks in it.
+    CommandLine expanded = commandLine;
+    expanded.workbooks.clear();
+    for (const QString &given : commandLine.workbooks) {
+        if (!QFileInfo(given).isDir()) {
+            expanded.workbooks << given;
+            continue;
+        }
+        const int before = expanded.workbooks.size();
+        workbookscan::scan(given, commandLine.recursive, workbookscan::Names::AnyWorkbook, &expanded.workbooks);
+        if (expanded.workbooks.size() == before)
+            std::fprintf(stderr, "velmoexcel-cli: %s\n",
+                         QCoreApplication::translate("Cli", "no workbook in folder %1")
+                             .arg(QDir::toNativeSeparators(given)).toLocal8Bit().constData());
+    }
+    if (expanded.workbooks.isEmpty())
+        return 0;
+    BatchRun run(expanded, pairs);
     return run.exec();
 }

@@ -1,5 +1,6 @@
 #include "backupfolder.h"
 #include "file_error.h"
+#include "platform/os.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,32 +66,40 @@ bool BackupFolder::keep(const QString &workbookPath, QString *backupName, QStrin
     return true;
 }
 
-bool BackupFolder::record(const QString &workbookPath, const QString &backupName, QString *error)
+bool BackupFolder::record(const QString &workbookPath, const QString &backupName, const QString &savedFile, QString *error)
 {
-    const backupmanifest::Digest saved = backupmanifest::digest(workbookPath);
+    const backupmanifest::Digest saved = backupmanifest::digest(savedFile);
     const QString shown = QDir::toNativeSeparators(workbookPath);
     if (saved.sha256.isEmpty()) {
-        *error = tr("%1 was saved but cannot be read back for the backup list; its original is %2")
-                     .arg(shown, QDir::toNativeSeparators(QDir(m_directory).filePath(backupName)));
+        *error = tr("%1: no backup could be kept, so it was not saved (%2)").arg(shown, tr("the new version cannot be read back"));
         return false;
     }
     const BackupEntry entry{QFileInfo(workbookPath).absoluteFilePath(), backupName, saved.size, saved.sha256};
     const QByteArray line = backupmanifest::line(entry);
     std::lock_guard<std::mutex> lock(m_mutex);
-    // One write per line, flushed at once: a crash leaves whole lines and at most one cut
-    // short, which the reader skips.
+    // One write per line, on the disk before the workbook is replaced: a crash leaves whole
+    // lines and at most one cut short, which the reader skips.
     if (m_manifest.write(line) != line.size() || !m_manifest.flush()) {
-        *error = tr("%1 was saved but the backup list %2 cannot be written (%3); its original is %4")
-                     .arg(shown, QDir::toNativeSeparators(m_manifest.fileName()), wb::fileReason(m_manifest),
-                          QDir::toNativeSeparators(QDir(m_directory).filePath(backupName)));
+        *error = tr("%1: no backup could be kept, so it was not saved (%2)")
+                     .arg(shown, tr("%1 cannot be written: %2").arg(QDir::toNativeSeparators(m_manifest.fileName()),
+                                                                     wb::fileReason(m_manifest)));
         return false;
     }
+    if (const wb::platform::SystemError code = wb::platform::syncFile(m_manifest)) {
+        *error = tr("%1: no backup could be kept, so it was not saved (%2)")
+                     .arg(shown, tr("%1 cannot be written: %2").arg(QDir::toNativeSeparators(m_manifest.fileName()),
+                                                                     wb::platform::systemErrorText(code)));
+        return false;
+    }
+    m_recorded.insert(backupName);
     return true;
 }
 
 void BackupFolder::discard(const QString &backupName)
 {
-    QFile::remove(QDir(m_directory).filePath(backupName));
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_recorded.contains(backupName))
+        return;
+    QFile::remove(QDir(m_directory).filePath(backupName));
     m_reserved.remove(backupName);
 }

@@ -25,9 +25,13 @@ public:
     // naming the workbook and the reason when the copy or the manifest cannot be written:
     // the workbook must then not be saved.
     bool keep(const QString &workbookPath, QString *backupName, QString *error);
-    // After the save: records the workbook's new size and SHA-256 in the manifest.
-    bool record(const QString &workbookPath, const QString &backupName, QString *error);
-    // The save did not happen: the copy goes again.
+    // Right before the save replaces the workbook: records the size and SHA-256 of savedFile
+    // (the finished new version) in the manifest, durably, so that undo finds the original
+    // whenever the workbook has been replaced. False with a sentence when it cannot: the
+    // workbook must then not be saved.
+    bool record(const QString &workbookPath, const QString &backupName, const QString &savedFile, QString *error);
+    // The save did not happen: the copy goes again, unless the manifest lists it already (the
+    // save failed after that), where undo finds the workbook already as it was.
     void discard(const QString &backupName);
 
 private:
@@ -38,4 +42,5 @@ private:
     std::mutex m_mutex;
     QFile m_manifest;
     QSet<QString> m_reserved; // names handed out in this run (their files may not exist yet)
+    QSet<QString> m_recorded; // names the manifest lists
 };

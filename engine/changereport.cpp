@@ -22,11 +22,16 @@ public:
             m_rowStarted = true;
         else
             m_buffer += ',';
-        if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        // Texts come from the workbooks: one that a spreadsheet would take for a formula (or
+        // a link, through a formula) gets a leading apostrophe, which spreadsheets show as text.
+        const bool guard = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+        if (!guard && text.find_first_of(",\"\r\n") == std::string_view::npos) {
             m_buffer.append(text.data(), text.size());
             return;
         }
         m_buffer += '"';
+        if (guard)
+            m_buffer += '\'';
         for (const char c : text) {
             if (c == '"')
                 m_buffer += '"';

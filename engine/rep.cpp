@@ -4,6 +4,7 @@
 #include "pairmatcher.h"
 #include "backupfolder.h"
 #include "changelog.h"
+#include "platform/open_elsewhere.h"
 #include "replacealgorithm.h"
 
 #include <QCoreApplication>
@@ -136,6 +137,9 @@ RepOutcome Rep::work()
     outcome.changes = std::move(changes);
     if (m_dryRun) {
         driver.closeWorkbooks(); // discard the edits
+        if (result.cellsChanged > 0)
+            if (const auto other = wb::platform::findOpenElsewhere(m_workbookPath))
+                outcome.notWritable = wb::platform::openElsewhereMessage(m_workbookPath, other->user, other->lockFile);
     } else if (!saveWithBackup(driver, outcome)) {
         driver.closeWorkbooks(); // the file stays as it was; do not try again on the way out
         return outcome;
@@ -160,15 +164,22 @@ bool Rep::saveWithBackup(ExcelDriver &driver, RepOutcome &outcome)
     QString error;
     if (m_backup && changes && !m_backup->keep(m_workbookPath, &backupName, &error))
         return fail(error); // no change without a way back
-    if (!driver.save()) {
+    if (!backupName.isEmpty()) {
+        // The manifest names the backup before the workbook is replaced: a run killed at any
+        // moment leaves a workbook that undo can put back.
+        open.last()->setBeforeReplace([&](const QString &temporary) {
+            QString reason;
+            if (!m_backup->record(m_workbookPath, backupName, temporary, &reason))
+                throw wb::Error(reason);
+        });
+    }
+    const bool saved = driver.save();
+    if (!open.isEmpty())
+        open.last()->setBeforeReplace(nullptr);
+    if (!saved) {
         if (!backupName.isEmpty())
             m_backup->discard(backupName);
         return fail(driver.lastError());
-    }
-    if (!backupName.isEmpty() && !m_backup->record(m_workbookPath, backupName, &error)) {
-        outcome.status = RepOutcome::Status::Failed;
-        outcome.error = error; // saved all the same: the sentence says so and names the original
-        return false;
     }
     return true;
 }

@@ -22,6 +22,9 @@ struct RepOutcome
     int refusedWrites = 0;  // writes the workbook refused
     QStringList refusals;   // the reasons of the first few refused writes
     int skippedFormulas = 0; // part of a cell: formula cells that matched and were left alone
+    // A dry run that found changes in a workbook another program has open: why a real run
+    // would not write it now.
+    QString notWritable;
     // Every change, refusal and skip, when the worker was asked to collect them; none for a
     // failed workbook (nothing of it was written).
     std::shared_ptr<const ChangeLog> changes;

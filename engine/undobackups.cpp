@@ -50,12 +50,16 @@ UndoBackups::Result UndoBackups::run(const QString &backupDirectory)
         bool any = false;
         for (int k = chain.size() - 1; k >= 0 && problem.isEmpty(); --k) {
             const BackupEntry &entry = entries.at(chain.at(k));
+            const QString backup = dir.filePath(entry.backupName);
+            const backupmanifest::Digest original = backupmanifest::digest(backup);
             if (now.size != entry.savedSize || now.sha256 != entry.savedSha256) {
+                // Listed right before the save, which then did not happen (the run was stopped,
+                // or the save failed): the workbook is still its backup.
+                if (!original.sha256.isEmpty() && now.sha256 == original.sha256)
+                    continue;
                 problem = tr("%1: left alone, it has been changed since the run").arg(shown);
                 break;
             }
-            const QString backup = dir.filePath(entry.backupName);
-            const backupmanifest::Digest original = backupmanifest::digest(backup);
             if (original.sha256.isEmpty()) {
                 problem = tr("%1: left alone, its backup %2 cannot be read").arg(shown, QDir::toNativeSeparators(backup));
                 break;

@@ -8,20 +8,16 @@
         <translation>%1 无法写入: %2</translation>
     </message>
     <message>
-        <source>%1 was saved but cannot be read back for the backup list; its original is %2</source>
-        <translation>%1 已保存, 但无法读回以记入备份清单; 它的原文件在 %2</translation>
-    </message>
-    <message>
-        <source>%1 was saved but the backup list %2 cannot be written (%3); its original is %4</source>
-        <translation>%1 已保存, 但备份清单 %2 无法写入(%3); 它的原文件在 %4</translation>
-    </message>
-    <message>
         <source>%1: no backup could be kept, so it was not saved (%2)</source>
         <translation>%1: 无法备份, 因此没有保存(%2)</translation>
     </message>
     <message>
         <source>the backup folder %1 cannot be created</source>
         <translation>无法创建备份目录 %1</translation>
+    </message>
+    <message>
+        <source>the new version cannot be read back</source>
+        <translation>新版本无法读回</translation>
     </message>
 </context>
 <context>
@@ -125,6 +121,10 @@
         <translation>第 %1 个 --pair</translation>
     </message>
     <message>
+        <source>no workbook in folder %1</source>
+        <translation>目录 %1 中没有Excel文件</translation>
+    </message>
+    <message>
         <source>pairs file %1 is a folder</source>
         <translation>替换对文件 %1 是一个文件夹</translation>
     </message>
@@ -209,6 +209,12 @@
 </translation>
     </message>
     <message>
+        <source>  --recursive         with a FOLDER: the workbooks of its subfolders too
+</source>
+        <translation>  --recursive         对于目录: 也包括其子目录中的Excel文件
+</translation>
+    </message>
+    <message>
         <source>  --regex             FIND is a regular expression; \0..\9 in REPLACEMENT stand
                       for the match and its groups, \\ for a backslash
                       (--part, --ignore-case, --ignore-width and --regex compare
@@ -249,6 +255,16 @@
         <source>  -h, --help          show this text
 </source>
         <translation>  -h, --help          显示本帮助
+</translation>
+    </message>
+    <message>
+        <source>  FOLDER              the workbooks in the folder (.xls, .xlsx, .xlsm, and XML Spreadsheet
+                      2003 files named .xml), in name order; owner and lock files of
+                      other programs (~$name.xlsx, .~lock.name.xlsx#) are left out
+</source>
+        <translation>  FOLDER              目录中的Excel文件(.xls、.xlsx、.xlsm, 以及名为 .xml 的 XML Spreadsheet
+                      2003 文件), 按名称排序; 其他程序的所有者文件和锁文件
+                      (~$name.xlsx、.~lock.name.xlsx#)不计入
 </translation>
     </message>
     <message>
@@ -304,13 +320,15 @@ Exit status: 0 all done, 1 some workbook failed, 2 usage error.
     <message>
         <source>Usage: velmoexcel-cli [--by-position] [--all-sheets] [--part] [--ignore-case] [--ignore-width]
                       [--regex] (--pairs FILE | --pair FIND REPLACEMENT ...)
-                      [--dry-run] [--backup DIR] [--report FILE] [--jobs N] WORKBOOK...
+                      [--dry-run] [--backup DIR] [--report FILE] [--jobs N] [--recursive]
+                      (WORKBOOK | FOLDER)...
        velmoexcel-cli --undo DIR
 </source>
         <translation>用法：velmoexcel-cli [--by-position] [--all-sheets] [--part] [--ignore-case] [--ignore-width]
                       [--regex] (--pairs FILE | --pair FIND REPLACEMENT ...)
-                      [--dry-run] [--backup DIR] [--report FILE] [--jobs N] WORKBOOK...
-      velmoexcel-cli --undo DIR
+                      [--dry-run] [--backup DIR] [--report FILE] [--jobs N] [--recursive]
+                      (WORKBOOK | FOLDER)...
+       velmoexcel-cli --undo DIR
 </translation>
     </message>
     <message>
@@ -584,6 +602,10 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>未完成</source>
         <translation>未完成</translation>
+    </message>
+    <message>
+        <source>未能写入: %1</source>
+        <translation>未能写入: %1</translation>
     </message>
     <message>
         <source>警告</source>
@@ -1306,6 +1328,18 @@ For batch jobs without a window see velmoexcel-cli.
         <translation>%1 不受支持：其部件 %2 在行内重新定义了命名空间前缀。</translation>
     </message>
     <message>
+        <source>%1 is open in another program (by %2) and was not saved: close it there and run again, or delete the lock file %3 if no program has it open any more.</source>
+        <translation>%1 已在另一个程序中打开(用户: %2), 未保存: 请在那里关闭后再运行; 若已没有程序打开它, 请删除锁文件 %3。</translation>
+    </message>
+    <message>
+        <source>%1 is open in another program and was not saved: close it there and run again, or delete the lock file %2 if no program has it open any more.</source>
+        <translation>%1 已在另一个程序中打开, 未保存: 请在那里关闭后再运行; 若已没有程序打开它, 请删除锁文件 %2。</translation>
+    </message>
+    <message>
+        <source>%1 is open in another program and was not saved: close it there and run again.</source>
+        <translation>%1 已在另一个程序中打开, 未保存: 请在那里关闭后再运行。</translation>
+    </message>
+    <message>
         <source>%1 is password-protected.</source>
         <translation>%1 有密码保护。</translation>
     </message>
@@ -1388,6 +1422,10 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>%1 uses a compression method this program cannot read (part %2).</source>
         <translation>%1 使用了本程序无法读取的压缩方式（部件 %2）。</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another program after it was read, so it was not saved; the other program&apos;s version is kept.</source>
+        <translation>%1 在读取后被另一个程序修改, 因此未保存; 保留了另一个程序的版本。</translation>
     </message>
     <message>
         <source>Cannot allocate memory</source>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "error.h"
+#include "platform/atomic_file.h"
 #include "richtext.h"
 
 #include <QString>
@@ -51,6 +52,8 @@ public:
     static std::unique_ptr<Workbook> open(const QString &path);
     // Opens an XML Spreadsheet 2003 workbook; any other file is refused (wb::Error).
     static std::unique_ptr<Workbook> openXmlSpreadsheet(const QString &path);
+    // Whether the file at path starts as an XML Spreadsheet 2003 workbook (its root element).
+    static bool isXmlSpreadsheetFile(const QString &path);
 
     virtual ~Workbook() = default;
     Workbook(const Workbook &) = delete;
@@ -141,6 +144,10 @@ public:
     // on: later saves go there, and the file it came from stays as it was.
     virtual void saveAs(const QString &path) = 0;
 
+    // Called with the finished temporary file right before a save replaces this workbook's
+    // file (e.g. to record a backup first); throwing wb::Error cancels the save.
+    void setBeforeReplace(std::function<void(const QString &temporary)> hook) { m_beforeReplace = std::move(hook); }
+
 protected:
     explicit Workbook(QString path) : m_path(std::move(path)) {}
     // What a merge needs of a format: whether the sheet can take one over range (throws
@@ -149,12 +156,25 @@ protected:
     virtual void checkMergeable(int sheet, const CellRange &range);
     virtual void setMergedRanges(int sheet, const std::vector<CellRange> &ranges);
     // After a saveAs: the workbook now lives in path.
-    void rebind(const QString &path) { m_path = path; }
+    void rebind(const QString &path)
+    {
+        m_path = path;
+        m_readIdentity = m_lastWritten; // the file saveAs just wrote
+        m_readSha256.clear();
+    }
     // Whether target names the workbook's own file (saveAs onto itself is a save).
     bool isOwnFile(const QString &target) const;
+    // Writes target atomically with the checks a workbook's save must pass: not while another
+    // program has target open, and over its own file only while that is still the version that
+    // was read. The workbook then knows its file's new version.
+    void writeFile(const QString &target, const std::function<void(QIODevice &)> &produce);
 
 private:
     QString m_path;
+    platform::FileIdentity m_readIdentity; // of the file as read (unknown for a new workbook)
+    QByteArray m_readSha256;               // when the identity alone cannot tell versions apart
+    platform::FileIdentity m_lastWritten;
+    std::function<void(const QString &)> m_beforeReplace;
 };
 
 } // namespace wb

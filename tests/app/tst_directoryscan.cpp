@@ -35,7 +35,8 @@ private slots:
         QVERIFY(QDir::setCurrent(m_dir.path())); // the window's settings file goes here
         m_root = m_dir.filePath("root");
         // Name order ignoring case puts B_sub between B.XLSX and c.xlsx.
-        for (const char *name : {"a.xls", "B.XLSX", "c.xlsx", "d.xlsm", "e.xls.bak", ".hidden.xls",
+        for (const char *name : {"a.xls", "B.XLSX", "c.xlsx", "d.xlsm", "e.xls.bak", ".hidden.xls", "~$c.xlsx",
+                                 ".~lock.a.xls#", "B_sub/~$x.xlsx", "B_sub/deeper/~$z.xls",
                                  "B_sub/x.xlsx", "B_sub/deeper/z.xls", "B_sub/.secret/h.xls",
                                  "outside/o.xls"})
             touch(m_dir.filePath(name == QByteArray("outside/o.xls") ? name : "root/" + QString(name)));

@@ -36,6 +36,11 @@ private slots:
         QTest::newRow("escaped ending") << QList<QUrl>{QUrl(QStringLiteral("file:///data/b.%78ls"))} << true
                                         << QStringList{"b.xls"};
         QTest::newRow("no address") << QList<QUrl>() << false << QStringList();
+        QTest::newRow("owner and lock files dragged along")
+            << QList<QUrl>{file("/data/报表.xlsx"), file("/data/~$报表.xlsx"), file("/data/.~lock.报表.xlsx#"),
+                           file("/data/b.xls")}
+            << true << QStringList{"报表.xlsx", "b.xls"};
+        QTest::newRow("an owner file first") << QList<QUrl>{file("/data/~$报表.xlsx")} << true << QStringList();
     }
     void firstAddressDecides()
     {

@@ -3,7 +3,7 @@
 
 rows FILE   python's csv module: prints {"bom": bool, "crlf": bool, "rows": [[...], ...]}
 lo FILE     LibreOffice opens the CSV (UTF-8, comma, double quotes) and saves it as .xlsx,
-            which openpyxl reads: prints {"rows": [[...], ...]}
+            which openpyxl reads: prints {"rows": [[...], ...]}, a formula cell as "formula:" and its text
 """
 import csv
 import json
@@ -32,7 +32,9 @@ def lo(path):
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         out = os.path.join(tmp, os.path.splitext(os.path.basename(path))[0] + ".xlsx")
         ws = openpyxl.load_workbook(out).active
-        data = [["" if v is None else str(v) for v in row] for row in ws.iter_rows(values_only=True)]
+        # A cell LibreOffice took for a formula is marked, so a test can tell it from a text.
+        data = [["" if c.value is None else ("formula:" if c.data_type == "f" else "") + str(c.value) for c in row]
+                for row in ws.iter_rows()]
     return {"rows": data}
 
 

@@ -107,7 +107,7 @@ private slots:
         const QString good = path("good.xlsx"), notBook = path("notes.xlsx"), missing = path("missing.xlsx");
         QVERIFY(fx::makeSheet(good, {{"A1", "x"}}));
         QVERIFY(fx::writeBytes(notBook, "plain text"));
-        const Result r = run({"--pair", "x", "y", missing, notBook, path(""), good, good});
+        const Result r = run({"--pair", "x", "y", missing, notBook, good, good});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out, QStringList{good + ": 1 cell changed"});
         auto errorFor = [&](const QString &p) {
@@ -208,6 +208,109 @@ private slots:
         r = run({"--undo", path("nowhere")});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.join('\n').contains("manifest.tsv"));
+    }
+
+    // A folder stands for its workbooks, in name order; other programs' owner and lock files,
+    // and XML files that are no spreadsheet, are left out.
+    void foldersStandForTheirWorkbooks()
+    {
+        const QString folder = path("folder run");
+        QVERIFY(QDir().mkpath(folder + "/sub"));
+        for (const char *name : {"a.xlsx", "B.XLSX", "c.xlsm", "sub/f.xlsx"})
+            QVERIFY(fx::makeSheet(folder + '/' + name, {{"A1", "x"}}));
+        QVERIFY(QFile::copy(QStringLiteral(VELMO_TESTS_DIR "/data/xmlss/excel_style.xml"), folder + "/d.xml"));
+        QVERIFY(fx::writeBytes(folder + "/e.xml", "<?xml version=\"1.0\"?><notes>x</notes>"));
+        QVERIFY(fx::writeBytes(folder + "/~$a.xlsx", QByteArray(165, '\0')));
+        QVERIFY(fx::writeBytes(folder + "/.~lock.a.xlsx#", ",me,host,18.12.2026 10:00,file:///x;"));
+        const QString report = path("folder.csv");
+        Result r = run({"--dry-run", "--report", report, "--pair", "x", "y", folder});
+        QCOMPARE(r.exitCode, 0);
+        QStringList names;
+        for (const QString &line : r.out)
+            names << line.section(": ", 0, 0);
+        names.sort();
+        QCOMPARE(names, (QStringList{folder + "/B.XLSX", folder + "/a.xlsx", folder + "/c.xlsm", folder + "/d.xml"}));
+        // The report lists the workbooks in the order of the scan.
+        QStringList order;
+        QFile csv(report);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : csv.readAll().split('\n').mid(1))
+            if (!line.isEmpty() && !order.contains(QString::fromUtf8(line.split(',').first())))
+                order << QString::fromUtf8(line.split(',').first());
+        QCOMPARE(order, (QStringList{folder + "/a.xlsx", folder + "/B.XLSX", folder + "/c.xlsm"}));
+
+        r = run({"--recursive", "--pair", "x", "y", folder});
+        QCOMPARE(r.exitCode, 1); // a.xlsx is open in another program
+        QCOMPARE(r.out.size(), 4);
+        QVERIFY(r.out.contains(folder + "/sub/f.xlsx: 1 cell changed"));
+        QCOMPARE(fx::cells(folder + "/sub/f.xlsx"), (QVariantMap{{"A1", "y"}}));
+
+        const QString empty = path("no workbooks");
+        QVERIFY(QDir().mkpath(empty));
+        r = run({"--pair", "x", "y", empty});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.err.join('\n').contains("no workbook in folder"));
+    }
+
+    // A workbook with an owner file (Excel, WPS) or a lock file (LibreOffice) beside it is
+    // not written: the message names the user recorded there; the other workbooks go on.
+    void workbooksOpenElsewhereAreNotWritten_data()
+    {
+        QTest::addColumn<QString>("lockName");
+        QTest::addColumn<QByteArray>("lock");
+        QTest::addColumn<QString>("user");
+        // Excel's owner file: the name after a length byte in a 54-byte field, then in UTF-16.
+        const auto owner = [](const QString &name, const QByteArray &ansi) {
+            QByteArray bytes(165, ' ');
+            bytes[0] = char(ansi.size());
+            bytes.replace(1, ansi.size(), ansi);
+            bytes[54] = char(name.size());
+            bytes[55] = 0;
+            bytes.replace(56, 2 * name.size(), QByteArray(reinterpret_cast<const char *>(name.utf16()), 2 * name.size()));
+            return bytes;
+        };
+        QTest::newRow("Excel") << "~$open.xlsx" << owner("张三", QByteArray("\xd5\xc5\xc8\xfd")) << "张三";
+        QTest::newRow("Excel, byte string only") << "~$open.xlsx" << QByteArray("\x05" "Alice").leftJustified(54, ' ') << "Alice";
+        QTest::newRow("LibreOffice") << ".~lock.open.xlsx#" << QByteArray("李四,lisi,host,18.12.2026 10:00,file:///home/lisi/.config/libreoffice/4;")
+                                     << "李四";
+        QTest::newRow("LibreOffice, no full name") << ".~lock.open.xlsx#" << QByteArray(",lisi,host,18.12.2026 10:00,file:///x;")
+                                                   << "lisi";
+        QTest::newRow("unreadable owner file") << "~$open.xlsx" << QByteArray() << "";
+    }
+    void workbooksOpenElsewhereAreNotWritten()
+    {
+        QFETCH(QString, lockName);
+        QFETCH(QByteArray, lock);
+        QFETCH(QString, user);
+        const QString folder = path("open elsewhere");
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString open = folder + "/open.xlsx", other = folder + "/other.xlsx", backups = folder + "/backups";
+        QVERIFY(fx::makeSheet(open, {{"A1", "x"}}));
+        QVERIFY(fx::makeSheet(other, {{"A1", "x"}}));
+        QVERIFY(fx::writeBytes(folder + '/' + lockName, lock));
+        const QByteArray before = fx::bytes(open);
+
+        Result r = run({"--backup", backups, "--pair", "x", "y", open, other});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QStringList{other + ": 1 cell changed"});
+        const QString message = r.err.join('\n');
+        QVERIFY2(message.contains(open + " is open in another program"), qPrintable(message));
+        QVERIFY2(message.contains(folder + '/' + lockName), qPrintable(message));
+        if (!user.isEmpty())
+            QVERIFY2(message.contains("(by " + user + ")"), qPrintable(message));
+        QCOMPARE(fx::bytes(open), before);
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden), expected{lockName, "open.xlsx", "other.xlsx"};
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected); // no temporary file left behind
+        QCOMPARE(QDir(backups).entryList(QDir::Files), (QStringList{"manifest.tsv", "other.xlsx"}));
+
+        // Closed there: the next run writes it.
+        QVERIFY(QFile::remove(folder + '/' + lockName));
+        r = run({"--pair", "x", "y", open});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(fx::cells(open), (QVariantMap{{"A1", "y"}}));
     }
 
     void usageErrors_data()

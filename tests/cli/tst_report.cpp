@@ -172,6 +172,37 @@ private slots:
         }
     }
 
+    // Texts that a spreadsheet would run as formulas (or links through them) are written with a
+    // leading apostrophe: python's csv module reads that text back, LibreOffice makes no formula.
+    void formulaLikeTextsStayText()
+    {
+        const QString book = path("hostile.xlsx"), report = path("hostile.csv");
+        const QStringList hostile{"=1+1", "+1+1", "-1+1", "@SUM(1)", "\t=1+1", "\r=1+1",
+                                  "=HYPERLINK(\"http://example.com\",\"x\")", "plain -1", "1-1"};
+        QVariantMap cells;
+        QStringList arguments{"--report", report};
+        for (int i = 0; i < hostile.size(); ++i) {
+            cells.insert(QStringLiteral("A%1").arg(i + 1), QStringLiteral("x%1").arg(i + 1));
+            arguments << "--pair" << QStringLiteral("x%1").arg(i + 1) << hostile.at(i);
+        }
+        QVERIFY(fx::makeSheet(book, cells));
+        QCOMPARE(run(arguments << book), 0);
+
+        const QList<QStringList> all = rows(readCsv(report));
+        QCOMPARE(all.size(), hostile.size() + 1);
+        for (int i = 0; i < hostile.size(); ++i) {
+            const QString &text = hostile.at(i);
+            const bool guarded = QString("=+-@\t\r").contains(text.front());
+            QCOMPARE(all[i + 1][4], guarded ? '\'' + text : text);
+            QCOMPARE(all[i + 1][3], QStringLiteral("x%1").arg(i + 1));
+        }
+        const QList<QStringList> lo = rows(python(QStringLiteral(VELMO_TESTS_DIR "/cli/report_csv.py"), {"lo", report}));
+        QCOMPARE(lo.size(), all.size());
+        for (const QStringList &row : lo)
+            for (const QString &field : row)
+                QVERIFY2(!field.startsWith("formula:"), qPrintable(field));
+    }
+
     void anUnwritableReportFails()
     {
         const QString book = path("r.xlsx");

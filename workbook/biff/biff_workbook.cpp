@@ -252,7 +252,7 @@ void BiffWorkbook::writeTo(const QString &target)
     std::string file = m_file->withStream(m_streamName, stream);
     if (m_book95 && m_book95->isModified()) // the Excel 5.0/95 copy, in step
         file = cfb::CompoundFile(std::move(file), target).withStream(m_book95->m_streamName, m_book95->assemble());
-    platform::writeAtomically(target, target, [&](QIODevice &out) {
+    writeFile(target, [&](QIODevice &out) {
         if (out.write(file.data(), qint64(file.size())) != qint64(file.size()))
             throwFileFailure(target, Message::tr("%1 cannot be written: %2."), fileReason(out));
     });

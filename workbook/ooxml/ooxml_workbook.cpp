@@ -230,7 +230,7 @@ void OoxmlWorkbook::applyWorkbookEdits()
 void OoxmlWorkbook::writePackage(const QString &target)
 {
     applyWorkbookEdits();
-    platform::writeAtomically(target, target, [&](QIODevice &out) { m_package->save(out, target); });
+    writeFile(target, [&](QIODevice &out) { m_package->save(out, target); });
 }
 
 void OoxmlWorkbook::save()

@@ -442,7 +442,7 @@ void XmlSsWorkbook::writeTo(const QString &target)
     const std::string bytes = spliced();
     const QByteArray encoded = m_codec ? m_codec->fromUnicode(QString::fromUtf8(bytes.data(), int(bytes.size())))
                                        : QByteArray::fromRawData(bytes.data(), int(bytes.size()));
-    platform::writeAtomically(target, target, [&](QIODevice &out) {
+    writeFile(target, [&](QIODevice &out) {
         if (out.write(encoded) != encoded.size())
             throwFileFailure(target, Message::tr("%1 cannot be written: %2."), fileReason(out));
     });
