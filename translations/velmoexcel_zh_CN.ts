@@ -122,7 +122,7 @@
     </message>
     <message>
         <source>no workbook in folder %1</source>
-        <translation>目录 %1 中没有Excel文件</translation>
+        <translation>目录 %1 中没有工作簿</translation>
     </message>
     <message>
         <source>pairs file %1 is a folder</source>
@@ -211,7 +211,7 @@
     <message>
         <source>  --recursive         with a FOLDER: the workbooks of its subfolders too
 </source>
-        <translation>  --recursive         对于目录: 也包括其子目录中的Excel文件
+        <translation>  --recursive         对于目录: 也包括其子目录中的工作簿
 </translation>
     </message>
     <message>
@@ -262,7 +262,7 @@
                       2003 files named .xml), in name order; owner and lock files of
                       other programs (~$name.xlsx, .~lock.name.xlsx#) are left out
 </source>
-        <translation>  FOLDER              目录中的Excel文件(.xls、.xlsx、.xlsm, 以及名为 .xml 的 XML Spreadsheet
+        <translation>  FOLDER              目录中的工作簿(.xls、.xlsx、.xlsm, 以及名为 .xml 的 XML Spreadsheet
                       2003 文件), 按名称排序; 其他程序的所有者文件和锁文件
                       (~$name.xlsx、.~lock.name.xlsx#)不计入
 </translation>

@@ -166,6 +166,32 @@ private slots:
         QCOMPARE(fx::bytes(a), before);
     }
 
+    // A workbook LibreOffice has open (its lock file beside it) is previewed as not writable,
+    // with the reason naming the user; the other workbooks as usual.
+    void aWorkbookOpenElsewhereIsPreviewedAsNotWritable()
+    {
+        const QString open = path("open.xlsx"), free = path("free.xlsx");
+        QVERIFY(fx::makeSheet(open, {{"A1", "x"}}));
+        QVERIFY(fx::makeSheet(free, {{"A1", "x"}}));
+        QVERIFY(fx::writeBytes(path(".~lock.open.xlsx#"), "王五,wangwu,host,18.12.2026 10:00,file:///x;"));
+        prepare({open, free}, {{"x", "y"}});
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = waitForModal<PreviewDialog>();
+            QVERIFY(dialog);
+            QVERIFY(QTest::qWaitFor([&] { return !dialog->isRunning(); }, 60000));
+            auto *counts = dialog->findChild<QTableWidget *>("tableWidget_counts");
+            const QString status = counts->item(0, 1)->text();
+            QVERIFY2(status.startsWith(QStringLiteral("未能写入: ")) && status.contains(QStringLiteral("王五")), qPrintable(status));
+            QCOMPARE(counts->item(1, 1)->text(), QStringLiteral("将替换1处"));
+            dialog->reject();
+            checked = true;
+        });
+        button("pushButton_preview")->click();
+        QVERIFY(checked);
+        QFile::remove(path(".~lock.open.xlsx#"));
+    }
+
     void aRefusedPreviewWarnsAsARunDoes()
     {
         ModalDriver modal;

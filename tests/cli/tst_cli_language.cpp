@@ -78,7 +78,8 @@ private slots:
     static QString withoutFixedTerms(QString line)
     {
         static const QRegularExpression fixed(QStringLiteral(
-            "--?[a-z][a-z-]*|\\b(FILE|FIND|REPL|REPLACEMENT|DIR|WORKBOOK|N|TAB|UTF-8|Unicode|ASCII|"
+            "--?[a-z][a-z-]*|\\.~lock\\.name\\.xlsx#|~\\$name\\.xlsx|\\.xlsx|\\.xlsm|\\.xls|\\.xml|XML Spreadsheet|"
+            "\\b(FILE|FIND|REPL|REPLACEMENT|DIR|WORKBOOK|FOLDER|N|TAB|UTF-8|Unicode|ASCII|"
             "velmoexcel-cli|velmoexcel|xvfb-run|DISPLAY|manifest\\.tsv|Sheet2|My Sheet|B3)\\b"));
         return line.remove(fixed);
     }

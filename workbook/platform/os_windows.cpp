@@ -1,10 +1,15 @@
 // Windows side of os.h. Not built or run on the project's Linux machines: see docs/windows.md.
 #include "os.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <io.h>
+#include <string>
 
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
@@ -14,8 +19,8 @@ namespace wb::platform {
 
 void syncFolder(const QString &)
 {
-    // QSaveFile has flushed the file (FlushFileBuffers) before MoveFileEx; NTFS journals the
-    // rename. There is no handle to a folder to flush.
+    // The new file was flushed (FlushFileBuffers) before ReplaceFileW or MoveFileEx with
+    // MOVEFILE_WRITE_THROUGH; NTFS journals the rename. There is no handle to a folder to flush.
 }
 
 QString fileKey(const QString &path)
@@ -49,6 +54,173 @@ void useParentConsole()
         std::freopen("CONOUT$", "w", stdout);
         std::freopen("CONOUT$", "w", stderr);
     }
+}
+
+namespace {
+
+std::wstring nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+FileIdentity identityOfHandle(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info))
+        return {};
+    FileIdentity id;
+    id.known = true;
+    id.device = info.dwVolumeSerialNumber;
+    id.file = std::uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    id.size = std::int64_t(std::uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow);
+    const std::uint64_t ticks = std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
+    id.modifiedNs = (std::int64_t(ticks) - 116444736000000000LL) * 100; // 100 ns steps since 1601
+    return id;
+}
+
+HANDLE handleOf(std::intptr_t handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+} // namespace
+
+FileIdentity fileIdentity(const QString &path)
+{
+    // Attributes only, sharing everything: looking must not get in another program's way.
+    const HANDLE handle = CreateFileW(nativePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    const FileIdentity id = identityOfHandle(handle);
+    CloseHandle(handle);
+    return id;
+}
+
+FileIdentity fileIdentity(QFile &open)
+{
+    if (open.handle() < 0)
+        return {};
+    return identityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(open.handle())));
+}
+
+std::int64_t nowNs()
+{
+    FILETIME now;
+    GetSystemTimePreciseAsFileTime(&now);
+    const std::uint64_t ticks = std::uint64_t(now.dwHighDateTime) << 32 | now.dwLowDateTime;
+    return (std::int64_t(ticks) - 116444736000000000LL) * 100;
+}
+
+QString systemErrorText(SystemError code)
+{
+    return qt_error_string(code); // Windows words it in the user's language
+}
+
+bool isSharingViolation(SystemError code)
+{
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+SystemError syncFile(QFile &open)
+{
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(open.handle()));
+    if (handle == INVALID_HANDLE_VALUE || !FlushFileBuffers(handle))
+        return SystemError(GetLastError());
+    return 0;
+}
+
+NewFile::~NewFile()
+{
+    if (m_handle != -1)
+        CloseHandle(handleOf(m_handle));
+    if (!m_replaced && !m_path.isEmpty())
+        DeleteFileW(nativePath(m_path).c_str());
+}
+
+SystemError NewFile::create(const QString &path, const QString &)
+{
+    // No sharing while it is open: that is the mark of a temporary in use (DeleteFileW of
+    // another run fails on it). Permissions and owner: ReplaceFileW keeps the replaced file's.
+    const HANDLE handle = CreateFileW(nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return SystemError(GetLastError());
+    m_path = path;
+    m_handle = reinterpret_cast<std::intptr_t>(handle);
+    return 0;
+}
+
+SystemError NewFile::write(const char *data, std::int64_t size)
+{
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = DWORD(std::min<std::int64_t>(size, 1 << 30));
+        if (!WriteFile(handleOf(m_handle), data, chunk, &written, nullptr))
+            return SystemError(GetLastError());
+        if (written == 0)
+            return ERROR_DISK_FULL;
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+SystemError NewFile::sync()
+{
+    return FlushFileBuffers(handleOf(m_handle)) ? 0 : SystemError(GetLastError());
+}
+
+FileIdentity NewFile::identity()
+{
+    return identityOfHandle(handleOf(m_handle));
+}
+
+SystemError NewFile::replace(const QString &target)
+{
+    // Windows renames only closed files. From here until the rename the temporary is unmarked;
+    // another run removes only temporaries it can delete, and the rename then reports it.
+    CloseHandle(handleOf(m_handle));
+    m_handle = -1;
+    const std::wstring from = nativePath(m_path), to = nativePath(target);
+    SystemError code = 0;
+    // Another program (an indexer, a virus scanner, a sync client) may hold the target for a
+    // moment; one that keeps it open is reported as having the workbook open.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(50);
+        const bool exists = GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES;
+        // ReplaceFileW keeps the replaced file's attributes, permissions and creation time.
+        if (exists && ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+            m_replaced = true;
+            return 0;
+        }
+        code = exists ? SystemError(GetLastError()) : 0;
+        if (isSharingViolation(code))
+            continue;
+        // Not every file system offers ReplaceFileW (some network shares, FAT): a plain rename.
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            m_replaced = true;
+            return 0;
+        }
+        code = SystemError(GetLastError());
+        if (!isSharingViolation(code))
+            return code;
+    }
+    return code;
+}
+
+bool removeAbandonedTemporary(const QString &path)
+{
+    // Fails on a file its writer still holds open (opened without sharing).
+    return DeleteFileW(nativePath(path).c_str()) != 0;
+}
+
+std::int64_t processId()
+{
+    return std::int64_t(GetCurrentProcessId());
 }
 
 } // namespace wb::platform
