@@ -73,7 +73,7 @@ Digest digest(const QString &path)
     return d;
 }
 
-QString copyAtomically(const QString &source, const QString &target)
+QString copyAtomically(const QString &source, const QString &target, const wb::platform::ReplaceChecks &checks)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -87,7 +87,7 @@ QString copyAtomically(const QString &source, const QString &target)
                 if (out.write(buffer, n) != n)
                     throw wb::Error(wb::fileReason(out));
             }
-        });
+        }, checks);
     } catch (const wb::Error &e) {
         return e.message();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/atomic_file.h"
+
 #include <QString>
 #include <QVector>
 
@@ -33,7 +35,8 @@ struct Digest
 Digest digest(const QString &path);
 
 // Copies source over target atomically and durably (target is either the whole copy or as it
-// was), in chunks. Empty on success, else the reason.
-QString copyAtomically(const QString &source, const QString &target);
+// was), in chunks, with the checks a workbook's save passes when target is one. Empty on
+// success, else the reason.
+QString copyAtomically(const QString &source, const QString &target, const wb::platform::ReplaceChecks &checks = {});
 
 } // namespace backupmanifest

@@ -33,6 +33,11 @@ UndoBackups::Result UndoBackups::run(const QString &backupDirectory)
         const QVector<int> &chain = chains[path];
         const QString shown = QDir::toNativeSeparators(path);
         const QString oldest = dir.filePath(entries.at(chain.first()).backupName);
+        // The version judged below is the one replaced: not if another program saves it
+        // meanwhile, nor while one has it open.
+        wb::platform::ReplaceChecks checks;
+        checks.notOpenElsewhere = true;
+        checks.readIdentity = wb::platform::fileIdentity(path);
         backupmanifest::Digest now = backupmanifest::digest(path);
         if (!QFile::exists(path)) {
             result.leftAlone << tr("%1: left alone, the workbook no longer exists").arg(shown);
@@ -64,13 +69,14 @@ UndoBackups::Result UndoBackups::run(const QString &backupDirectory)
                 problem = tr("%1: left alone, its backup %2 cannot be read").arg(shown, QDir::toNativeSeparators(backup));
                 break;
             }
-            const QString failure = backupmanifest::copyAtomically(backup, path);
+            const QString failure = backupmanifest::copyAtomically(backup, path, checks);
             if (!failure.isEmpty()) {
                 problem = tr("%1: left alone, it cannot be written (%2)").arg(shown, failure);
                 break;
             }
             any = true;
             now = original;
+            checks.readIdentity = wb::platform::fileIdentity(path); // our own version now
         }
         if (!problem.isEmpty())
             result.leftAlone << problem;

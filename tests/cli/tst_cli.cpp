@@ -306,6 +306,15 @@ private slots:
         QCOMPARE(left, expected); // no temporary file left behind
         QCOMPARE(QDir(backups).entryList(QDir::Files), (QStringList{"manifest.tsv", "other.xlsx"}));
 
+        // Undo does not write over a workbook open elsewhere either.
+        QVERIFY(fx::writeBytes(folder + "/~$other.xlsx", QByteArray()));
+        const QByteArray otherSaved = fx::bytes(other);
+        r = run({"--undo", backups});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.join('\n').contains(other + " is open in another program"), qPrintable(r.err.join('\n')));
+        QCOMPARE(fx::bytes(other), otherSaved);
+        QVERIFY(QFile::remove(folder + "/~$other.xlsx"));
+
         // Closed there: the next run writes it.
         QVERIFY(QFile::remove(folder + '/' + lockName));
         r = run({"--pair", "x", "y", open});
