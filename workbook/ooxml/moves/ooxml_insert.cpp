@@ -221,8 +221,10 @@ void OoxmlWorkbook::moveCells(int sheet, const CellMove &move)
         other.worksheet->setCellXml(r.row, r.column, std::move(r.xml));
         other.shared.reset();
     }
-    for (auto &[i, bytes] : tailRewrites)
-        m_sheets[std::size_t(i)].worksheet->rewriteTail([&](std::string_view) { return std::optional<std::string>(std::move(bytes)); });
+    // A structured binding cannot be captured in C++17 (clang refuses it): the pair is.
+    for (auto &rewrite : tailRewrites)
+        m_sheets[std::size_t(rewrite.first)].worksheet->rewriteTail(
+            [&](std::string_view) { return std::optional<std::string>(std::move(rewrite.second)); });
     m_dropCalcChain = true; // it lists cells by place
     m_fullCalcOnLoad = true;
 }
