@@ -40,6 +40,7 @@ std::string readAll(const QString &path)
 
 int floorRun(const QString &in, const QString &out)
 {
+    wb::zip::setDeflateThreads(1); // the floor deflates on one core
     const auto t0 = Clock::now();
     wb::zip::Archive zip(in, readAll(in));
     std::vector<std::string> inflated;

@@ -14,4 +14,20 @@ bool inflateExact(const char *data, std::size_t size, std::size_t expectedSize, 
 std::string deflateRaw(const char *data, std::size_t size);
 uint32_t crc32Of(const char *data, std::size_t size);
 
+// Deflates a part for the zip writer and sets crc to its CRC-32. A big part is cut into pieces
+// compressed side by side on the cores (see deflateRawPieces); a small one, or a machine with
+// one core, takes deflateRaw.
+std::string deflatePart(const char *data, std::size_t size, uint32_t &crc);
+
+// One raw deflate stream made of pieces of pieceSize bytes (the last one, at least pieceSize and
+// about half of one thread's share, takes the rest), each compressed on its own on up to `threads` threads: every piece but the last ends in an
+// empty stored block, on a byte boundary and without the final-block bit, as a sync flush
+// ends it, so that the pieces simply follow each other. Sets crc to the CRC-32 of the data.
+std::string deflateRawPieces(const char *data, std::size_t size, std::size_t pieceSize, unsigned threads,
+                             uint32_t &crc);
+
+// How many threads deflatePart may use; 0 (the default) means one per core. 1 keeps it on the
+// calling thread (the benchmarks' single-core floor).
+void setDeflateThreads(unsigned threads);
+
 } // namespace wb::zip

@@ -49,8 +49,8 @@ void Writer::copyRaw(const Archive &from, const Entry &e)
 
 void Writer::addDeflated(const std::string &name, const std::string &data, const Entry *like)
 {
-    const std::string packed = deflateRaw(data.data(), data.size());
-    const uint32_t crc = crc32Of(data.data(), data.size());
+    uint32_t crc = 0;
+    const std::string packed = deflatePart(data.data(), data.size(), crc);
     if (data.size() >= 0xffffffffu || packed.size() >= 0xffffffffu)
         throwFileFailure(m_path, Message::tr("%1 cannot be saved: a part would exceed 4 GiB."));
     const uint16_t flags = like ? (like->flags & 0x0800) : 0; // keep only "names are UTF-8"
