@@ -128,8 +128,13 @@ std::size_t SheetIndex::findElement(std::string_view xml, std::string_view local
     std::size_t best = std::string_view::npos;
     const auto search = [&](const std::string &p) {
         const std::string open = "<" + p + std::string(local);
-        for (std::size_t at = xml.find(open, from); at != std::string_view::npos && at < std::min(to, best);
-             at = xml.find(open, at + 1)) {
+        // Search only where a match can start: an element that is absent must not cost a scan
+        // of the whole sheet.
+        const std::size_t limit = std::min(to, best);
+        const std::string_view window =
+            limit >= xml.size() ? xml : xml.substr(0, std::min(xml.size(), limit + open.size()));
+        for (std::size_t at = window.find(open, from); at != std::string_view::npos && at < limit;
+             at = window.find(open, at + 1)) {
             const char after = at + open.size() < xml.size() ? xml[at + open.size()] : 0;
             if (isSpace(after) || after == '>' || after == '/') {
                 best = at;
