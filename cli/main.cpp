@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <cstdio>
 
 namespace {
@@ -49,8 +50,11 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     MessageLanguage::install(MessageLanguage::fromEnvironment());
-    if (qEnvironmentVariableIsEmpty("VELMOEXCEL_DEBUG"))
+    if (qEnvironmentVariableIsEmpty("VELMOEXCEL_DEBUG")) {
         qInstallMessageHandler(quietDebug);
+        // Also tells the workers not to build the lines that would be dropped.
+        QLoggingCategory::defaultCategory()->setEnabled(QtDebugMsg, false);
+    }
 
     const CommandLine commandLine = CommandLine::parse(app.arguments());
     if (commandLine.help) {

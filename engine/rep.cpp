@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QDir>
 #include <new>
 
@@ -84,8 +85,11 @@ RepOutcome Rep::work()
         outcome.error = driver.lastError();
         return outcome;
     }
-    for (const ReplacePair &pair : qAsConst(m_pairs))
-        qDebug() << pair.first << pair.second;
+    // qDebug formats its line before the output filter drops it: with thousands of pairs the
+    // formatting alone would cost more than the workbook.
+    if (QLoggingCategory::defaultCategory()->isDebugEnabled())
+        for (const ReplacePair &pair : qAsConst(m_pairs))
+            qDebug() << pair.first << pair.second;
 
     if (m_matchByContent) {
         if (const auto problem = PairMatcher::check(m_pairs, m_options)) {

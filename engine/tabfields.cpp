@@ -20,6 +20,8 @@ QString escaped(const QString &field)
 
 QString unescaped(const QString &field)
 {
+    if (!field.contains(u'\\'))
+        return field; // most fields: shared, not copied
     QString out;
     out.reserve(field.size());
     for (int i = 0; i < field.size(); ++i) {
