@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 #include <zlib.h>
@@ -253,8 +252,8 @@ std::string deflateRawPieces(const char *data, std::size_t size, std::size_t pie
     for (unsigned t = 1; t < threads; ++t) {
         try {
             helpers.emplace_back(work);
-        } catch (const std::system_error &) {
-            break; // no thread to be had: the others do the work
+        } catch (...) {
+            break; // no thread to be had: the ones started do the work
         }
     }
     work();
