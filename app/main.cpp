@@ -31,16 +31,16 @@ int main(int argc, char *argv[])
         QCoreApplication terminal(argc, argv);
         speakTheLocale();
         if (early.help) {
-            std::fputs(LaunchArguments::usage().toLocal8Bit().constData(), stdout);
+            wb::platform::writeText(stdout, LaunchArguments::usage());
             return 0;
         }
         // Without a display the toolkit would abort with a long platform-plugin message; say
         // what to do instead.
-        std::fprintf(stderr, "velmoexcel: %s\n",
-                     QCoreApplication::translate("LaunchArguments",
-                                                 "no display found (DISPLAY is not set); start it under a "
-                                                 "desktop session or with: xvfb-run -a %1")
-                         .arg(rawArguments.value(0)).toLocal8Bit().constData());
+        wb::platform::writeText(stderr, QStringLiteral("velmoexcel: ")
+                                            + QCoreApplication::translate("LaunchArguments",
+                                                                          "no display found (DISPLAY is not set); start it under a "
+                                                                          "desktop session or with: xvfb-run -a %1")
+                                                  .arg(rawArguments.value(0)) + u'\n');
         return 1;
     }
     QApplication a(argc, argv);
@@ -48,8 +48,8 @@ int main(int argc, char *argv[])
     if (!launch.error.isEmpty()) {
         speakTheLocale();
         const LaunchArguments translated = LaunchArguments::parse(QApplication::arguments());
-        std::fprintf(stderr, "velmoexcel: %s\n\n%s", translated.error.toLocal8Bit().constData(),
-                     LaunchArguments::usage().toLocal8Bit().constData());
+        wb::platform::writeText(stderr, QStringLiteral("velmoexcel: ") + translated.error + QStringLiteral("\n\n")
+                                            + LaunchArguments::usage());
         return 2;
     }
     // The window's own texts are Chinese, so every message it shows is too, whatever the locale.

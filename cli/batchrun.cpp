@@ -16,14 +16,14 @@ BatchRun::BatchRun(const CommandLine &commandLine, QVector<ReplacePair> pairs, Q
 void BatchRun::printError(const QString &line)
 {
     m_progress->clear();
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    wb::platform::writeText(stderr, line + u'\n');
     std::fflush(stderr);
 }
 
 void BatchRun::printResult(const QString &line)
 {
     m_progress->clear();
-    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    wb::platform::writeText(stdout, line + u'\n');
     std::fflush(stdout);
 }
 
@@ -37,8 +37,8 @@ int BatchRun::exec()
     for (const QString &path : qAsConst(m_commandLine.workbooks)) {
         const QString key = wb::platform::fileKey(path);
         if (seen.contains(key)) {
-            std::fprintf(stderr, "%s\n", tr("%1: listed more than once; processed once")
-                                              .arg(QDir::toNativeSeparators(path)).toLocal8Bit().constData());
+            wb::platform::writeText(stderr, tr("%1: listed more than once; processed once")
+                                                .arg(QDir::toNativeSeparators(path)) + u'\n');
             continue;
         }
         seen.insert(key);
@@ -73,7 +73,7 @@ int BatchRun::exec()
     if (report) {
         const QString error = changereport::write(m_commandLine.reportFile, m_report, m_commandLine.dryRun);
         if (!error.isEmpty()) {
-            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            wb::platform::writeText(stderr, error + u'\n');
             return 1;
         }
     }

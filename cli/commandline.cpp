@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "platform/os.h"
+
 QString CommandLine::usage()
 {
     // One message per paragraph and per option, so that a new option is one new entry for the
@@ -60,7 +62,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             return false;
         };
         if (optionsEnded || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
-            cl.workbooks << arg;
+            cl.workbooks << wb::platform::expandWildcards(arg);
         } else if (arg == QLatin1String("--")) {
             optionsEnded = true;
         } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {

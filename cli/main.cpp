@@ -3,6 +3,7 @@
 #include "messagelanguage.h"
 #include "pairmatcher.h"
 #include "pairsfile.h"
+#include "platform/os.h"
 #include "undobackups.h"
 #include "workbookscan.h"
 
@@ -19,13 +20,13 @@ void quietDebug(QtMsgType type, const QMessageLogContext &, const QString &messa
 {
     if (type == QtDebugMsg || type == QtInfoMsg)
         return;
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    wb::platform::writeText(stderr, message + u'\n');
 }
 
 int usageError(const QString &message)
 {
-    std::fprintf(stderr, "velmoexcel-cli: %s\n\n%s", message.toLocal8Bit().constData(),
-                 CommandLine::usage().toLocal8Bit().constData());
+    wb::platform::writeText(stderr, QStringLiteral("velmoexcel-cli: ") + message + QStringLiteral("\n\n")
+                                        + CommandLine::usage());
     return 2;
 }
 
@@ -33,14 +34,14 @@ int undoRun(const QString &directory)
 {
     const UndoBackups::Result result = UndoBackups::run(directory);
     if (!result.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", result.error.toLocal8Bit().constData());
+        wb::platform::writeText(stderr, result.error + u'\n');
         return 1;
     }
     for (const QString &path : result.restored)
-        std::fprintf(stdout, "%s\n", QCoreApplication::translate("Cli", "%1: restored")
-                                         .arg(QDir::toNativeSeparators(path)).toLocal8Bit().constData());
+        wb::platform::writeText(stdout, QCoreApplication::translate("Cli", "%1: restored")
+                                            .arg(QDir::toNativeSeparators(path)) + u'\n');
     for (const QString &line : result.leftAlone)
-        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        wb::platform::writeText(stderr, line + u'\n');
     return result.ok() ? 0 : 1;
 }
 
@@ -58,7 +59,7 @@ int main(int argc, char *argv[])
 
     const CommandLine commandLine = CommandLine::parse(app.arguments());
     if (commandLine.help) {
-        std::fputs(CommandLine::usage().toLocal8Bit().constData(), stdout);
+        wb::platform::writeText(stdout, CommandLine::usage());
         return 0;
     }
     if (commandLine.version) {
@@ -89,15 +90,15 @@ int main(int argc, char *argv[])
                 : QCoreApplication::translate("Cli", "pairs file %1 line %2").arg(commandLine.pairsFile, QString::number(pair + 1));
         };
         if (const auto problem = PairMatcher::check(pairs, commandLine.options)) {
-            std::fprintf(stderr, "velmoexcel-cli: %s\n",
-                         QCoreApplication::translate("Cli", "%1: %2")
-                             .arg(origin(problem->pair), problem->message).toLocal8Bit().constData());
+            wb::platform::writeText(stderr, QStringLiteral("velmoexcel-cli: ")
+                                                + QCoreApplication::translate("Cli", "%1: %2")
+                                                      .arg(origin(problem->pair), problem->message) + u'\n');
             return 2;
         }
         for (const int pair : PairMatcher::ignoredPairs(pairs, commandLine.options))
-            std::fprintf(stderr, "velmoexcel-cli: %s\n",
-                         QCoreApplication::translate("Cli", "%1: an empty find text never matches part of a cell; ignored")
-                             .arg(origin(pair)).toLocal8Bit().constData());
+            wb::platform::writeText(stderr, QStringLiteral("velmoexcel-cli: ")
+                                                + QCoreApplication::translate("Cli", "%1: an empty find text never matches part of a cell; ignored")
+                                                      .arg(origin(pair)) + u'\n');
     }
     // A folder stands for the workbooks in it.
     CommandLine expanded = commandLine;

@@ -7,17 +7,55 @@
 #include <QFile>
 #include <QTextCodec>
 
+namespace {
+
+// Decodes `content` with `codec`; false when a byte sequence is not valid in it.
+bool decodeStrictly(QTextCodec *codec, const QByteArray &content, QString *text)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    *text = codec->toUnicode(content.constData(), content.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+} // namespace
+
+bool PairsFile::decode(const QByteArray &content, QString *text, QString *error)
+{
+    // A byte order mark says what the file is: UTF-16 as Notepad's "Unicode" and Excel's
+    // "Unicode Text" write it, or UTF-8.
+    const char *codecName = nullptr;
+    int markLength = 0;
+    if (content.startsWith("\xFF\xFE"))
+        codecName = "UTF-16LE", markLength = 2;
+    else if (content.startsWith("\xFE\xFF"))
+        codecName = "UTF-16BE", markLength = 2;
+    else if (content.startsWith("\xEF\xBB\xBF"))
+        codecName = "UTF-8", markLength = 3;
+    if (codecName) {
+        if (decodeStrictly(QTextCodec::codecForName(codecName), content.mid(markLength), text))
+            return true;
+        *error = QCoreApplication::translate("PairsFile", "is not valid %1 text").arg(QLatin1String(codecName));
+        return false;
+    }
+    if (decodeStrictly(QTextCodec::codecForName("UTF-8"), content, text))
+        return true;
+    // Neither marked nor UTF-8: what the system's programs write without being asked, the
+    // ANSI code page on Windows (GBK on Chinese systems), the locale's encoding elsewhere.
+    QTextCodec *local = QTextCodec::codecForLocale();
+    if (local->mibEnum() != 106 /* UTF-8 */ && decodeStrictly(local, content, text))
+        return true;
+    *error = local->mibEnum() == 106
+        ? QCoreApplication::translate("PairsFile", "is not valid UTF-8 text")
+        : QCoreApplication::translate("PairsFile", "is neither UTF-8 nor %1 text").arg(QString::fromLatin1(local->name()));
+    return false;
+}
+
 PairsFile PairsFile::parse(const QByteArray &content)
 {
     PairsFile result;
-    QTextCodec::ConverterState state;
-    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(content.constData(), content.size(), &state);
-    if (state.invalidChars > 0) {
-        result.error = QCoreApplication::translate("PairsFile", "is not valid UTF-8 text");
+    QString text;
+    if (!decode(content, &text, &result.error))
         return result;
-    }
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
     if (text.isEmpty())
         return result;
     QStringList lines = text.split(u'\n');

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QVector>
 
-// A pairs file: UTF-8, one pair a line, find text TAB replacement; \\ \t \n \r stand for
+// A pairs file: one pair a line, find text TAB replacement; \\ \t \n \r stand for
 // backslash, tab, newline and carriage return. Two columns copied from a spreadsheet paste
-// straight into one (CRLF line ends included).
+// straight into one (CRLF line ends included). The text is UTF-8, or UTF-16 or UTF-8 behind a
+// byte order mark; an unmarked file that is not UTF-8 is read in the system's encoding (the
+// ANSI code page on Windows).
 struct PairsFile
 {
     QVector<ReplacePair> pairs;
@@ -16,4 +18,6 @@ struct PairsFile
 
     static PairsFile parse(const QByteArray &content);
     static PairsFile load(const QString &path);
+    // The text of a pairs file; false, with the reason in `error`, when it cannot be decoded.
+    static bool decode(const QByteArray &content, QString *text, QString *error);
 };

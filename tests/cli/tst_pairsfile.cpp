@@ -2,6 +2,7 @@
 #include "commandline.h"
 #include "pairsfile.h"
 
+#include <QTextCodec>
 #include <QtTest>
 
 using Pairs = QVector<ReplacePair>;
@@ -11,6 +12,10 @@ class PairsFileTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The fallback for files that are not UTF-8 is the locale's encoding: fix it, so the table
+    // below means the same on every machine.
+    void initTestCase() { QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8")); }
+
     void parse_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -30,6 +35,12 @@ private slots:
         QTest::newRow("blank line inside") << QByteArray("a\tb\n\nc\td\n") << Pairs{} << "line 2 has no TAB";
         QTest::newRow("two TABs") << QByteArray("a\tb\tc\n") << Pairs{} << "line 1 has more than one TAB";
         QTest::newRow("not UTF-8") << QByteArray("a\t\xff\xfe\n") << Pairs{} << "not valid UTF-8";
+        // Notepad's "Unicode" and Excel's "Unicode Text": UTF-16 little-endian behind a mark, CRLF.
+        QTest::newRow("UTF-16LE with BOM") << QByteArray("\xFF\xFE\x0D\x54\x09\x00\x3D\xD8\x00\xDE\x0D\x00\x0A\x00", 14)
+                                           << Pairs{{"名", "😀"}} << "";
+        QTest::newRow("UTF-16BE with BOM") << QByteArray("\xFE\xFF\x00a\x00\x09\x00b", 8) << Pairs{{"a", "b"}} << "";
+        QTest::newRow("UTF-16 cut in a character") << QByteArray("\xFF\xFEa\x00\x09\x00b", 7) << Pairs{} << "not valid UTF-16LE";
+        QTest::newRow("UTF-16 lone surrogate") << QByteArray("\xFF\xFEa\x00\x09\x00\x3D\xD8", 8) << Pairs{} << "not valid UTF-16LE";
     }
     void parse()
     {
@@ -42,6 +53,20 @@ private slots:
             QCOMPARE(file.error, QString());
         else
             QVERIFY2(file.error.contains(error), qPrintable(file.error));
+    }
+
+    // A file saved by a Chinese Windows program without asking: GBK, the ANSI code page there.
+    void unmarkedFileInTheSystemEncoding()
+    {
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("GBK"));
+        const PairsFile gbk = PairsFile::parse(QByteArray("\xB1\xB1\xBE\xA9\t\xC9\xCF\xBA\xA3\r\n"));
+        const PairsFile notGbk = PairsFile::parse(QByteArray("a\t\xFF\n"));
+        const PairsFile utf8 = PairsFile::parse(QByteArray("\xE5\x8C\x97\xE4\xBA\xAC\tx"));
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+        QCOMPARE(gbk.error, QString());
+        QCOMPARE(gbk.pairs, (Pairs{{"北京", "上海"}}));
+        QVERIFY2(notGbk.error.contains("neither UTF-8 nor GBK"), qPrintable(notGbk.error));
+        QCOMPARE(utf8.pairs, (Pairs{{"北京", "x"}})); // UTF-8 is tried first
     }
 
     void commandLine_data()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <cstdio>
 
@@ -26,6 +27,17 @@ bool isTerminal(std::FILE *stream);
 // Whether a window can be shown at all. Unix desktops need a display named in the
 // environment (or a Qt platform chosen); Windows always has one.
 bool displayAvailable();
+
+// The files a command-line argument names. Windows shells leave `reports\*.xlsx` to the program,
+// so there a name with * or ? is expanded (in name order; a pattern matching nothing stays as
+// given, to be reported missing); Unix shells have expanded it already.
+QStringList expandWildcards(const QString &argument);
+
+// Writes `text` to `stream` (stdout or stderr) so that it reads right where it goes: a
+// Windows console gets it through the console's Unicode interface (no code page can hold
+// every name), a file or pipe on Windows gets UTF-8; elsewhere it is written in the locale's
+// encoding, as every other program there does.
+void writeText(std::FILE *stream, const QString &text);
 
 // A program built for the window (no console of its own on Windows) writes --version and
 // --help to the console it was started from. Does nothing where stdout is always there.

@@ -48,6 +48,17 @@ bool displayAvailable()
 #endif
 }
 
+QStringList expandWildcards(const QString &argument)
+{
+    return {argument};
+}
+
+void writeText(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
 void useParentConsole() {}
 
 namespace {

@@ -1,4 +1,4 @@
-// Windows side of os.h. Not built or run on the project's Linux machines: see docs/windows.md.
+// Windows side of os.h: cross-built with mingw-w64 and tested under Wine (see docs/windows.md).
 #include "os.h"
 
 #include <QDir>
@@ -46,6 +46,44 @@ bool isTerminal(std::FILE *stream)
 bool displayAvailable()
 {
     return true;
+}
+
+QStringList expandWildcards(const QString &argument)
+{
+    const QFileInfo info(argument);
+    const QString pattern = info.fileName();
+    if (!pattern.contains(u'*') && !pattern.contains(u'?'))
+        return {argument};
+    const QDir folder = info.dir();
+    const QStringList names = folder.entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    if (names.isEmpty())
+        return {argument};
+    QStringList paths;
+    const QString prefix = argument.left(argument.size() - pattern.size());
+    for (const QString &name : names)
+        paths << prefix + name;
+    return paths;
+}
+
+void writeText(std::FILE *stream, const QString &text)
+{
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        std::fflush(stream); // what went through stdio first comes out first
+        const auto *chars = reinterpret_cast<const wchar_t *>(text.utf16());
+        DWORD left = DWORD(text.size());
+        while (left > 0) {
+            DWORD written = 0;
+            if (!WriteConsoleW(handle, chars, left, &written, nullptr) || written == 0)
+                break;
+            chars += written;
+            left -= written;
+        }
+        return;
+    }
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
 void useParentConsole()

@@ -1,0 +1,13 @@
+# Windows only: each executable gets the icon and a version resource (packaging/windows/version.rc.in).
+function(velmo_windows_resources target description)
+  set(VELMO_RC_FILE_NAME "${target}.exe")
+  set(VELMO_RC_DESCRIPTION "${description}")
+  set(VELMO_RC_ICON "${PROJECT_SOURCE_DIR}/packaging/icons/velmoexcel.ico")
+  set(VELMO_RC_MINOR "${PROJECT_VERSION_MINOR}")
+  if(VELMO_RC_MINOR STREQUAL "")
+    set(VELMO_RC_MINOR 0)
+  endif()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
