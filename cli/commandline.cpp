@@ -13,8 +13,9 @@ QString CommandLine::usage()
               "       velmoexcel-cli --undo DIR\n")
         + QLatin1Char('\n') + tr("Replaces texts on the active sheet of each workbook and saves it in place.\n")
         + QLatin1Char('\n')
-        + tr("  --pairs FILE        pairs from a UTF-8 file: one a line, find text TAB replacement;\n"
-             "                      \\\\ \\t \\n \\r stand for backslash, tab, newline, carriage return\n")
+        + tr("  --pairs FILE        pairs from a text file: one a line, find text TAB replacement;\n"
+             "                      \\\\ \\t \\n \\r stand for backslash, tab, newline, carriage return;\n"
+             "                      UTF-8, UTF-16 with a byte order mark, or the system's encoding\n")
         + tr("  --pair FIND REPL    one pair; repeat for more (pairs apply in the order given)\n")
         + tr("  --by-position       FIND is a cell reference such as B3 (default: a cell matches\n"
              "                      when its whole text equals FIND, case-sensitively)\n"

@@ -9,12 +9,27 @@
 
 namespace {
 
-// Decodes `content` with `codec`; false when a byte sequence is not valid in it.
+// Decodes `content` with `codec`; false when a byte sequence is not valid in it. Codecs differ
+// in what they flag (a cut or lone sequence at the end is dropped silently by some), so the
+// text must also encode back to the very same bytes.
 bool decodeStrictly(QTextCodec *codec, const QByteArray &content, QString *text)
 {
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     *text = codec->toUnicode(content.constData(), content.size(), &state);
-    return state.invalidChars == 0 && state.remainingChars == 0;
+    if (state.invalidChars != 0 || state.remainingChars != 0)
+        return false;
+    QTextCodec::ConverterState back(QTextCodec::IgnoreHeader);
+    if (codec->fromUnicode(text->constData(), text->size(), &back) != content)
+        return false;
+    // UTF-16 passes half a character through untouched.
+    for (int i = 0; i < text->size(); ++i) {
+        const QChar c = text->at(i);
+        if (c.isHighSurrogate() && i + 1 < text->size() && text->at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
 }
 
 } // namespace

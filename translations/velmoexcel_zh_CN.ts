@@ -195,11 +195,13 @@
 </translation>
     </message>
     <message>
-        <source>  --pairs FILE        pairs from a UTF-8 file: one a line, find text TAB replacement;
-                      \\ \t \n \r stand for backslash, tab, newline, carriage return
+        <source>  --pairs FILE        pairs from a text file: one a line, find text TAB replacement;
+                      \\ \t \n \r stand for backslash, tab, newline, carriage return;
+                      UTF-8, UTF-16 with a byte order mark, or the system&apos;s encoding
 </source>
-        <translation>  --pairs FILE        从 UTF-8 文件读取替换对：每行一对，查找内容 TAB 替换内容；
-                      \\ \t \n \r 分别表示反斜杠、制表符、换行符、回车符
+        <translation>  --pairs FILE        从文本文件读取替换对：每行一对，查找内容 TAB 替换内容；
+                      \\ \t \n \r 分别表示反斜杠、制表符、换行符、回车符；
+                      编码为 UTF-8、带字节顺序标记的 UTF-16，或系统默认编码
 </translation>
     </message>
     <message>
@@ -419,6 +421,14 @@ For batch jobs without a window see velmoexcel-cli.
     <message>
         <source>is not valid UTF-8 text</source>
         <translation>不是有效的 UTF-8 文本</translation>
+    </message>
+    <message>
+        <source>is not valid %1 text</source>
+        <translation>不是有效的 %1 文本</translation>
+    </message>
+    <message>
+        <source>is neither UTF-8 nor %1 text</source>
+        <translation>既不是 UTF-8 文本，也不是 %1 文本</translation>
     </message>
     <message>
         <source>line %1 has more than one TAB (write a TAB inside a text as \t)</source>

@@ -4,7 +4,9 @@
 # style), zlib, libdeflate, pugixml and ICU's common library (case folding). Everything goes into
 # a cache outside the work tree; a cache built by another version of this script is rebuilt.
 #
-#   packaging/windows/build-deps.sh     prints the cache's prefix on its last line
+#   packaging/windows/build-deps.sh            prints the cache's prefix on its last line
+#   packaging/windows/build-deps.sh --cached   the same when the cache is complete, else fails
+#                                              at once without building anything
 #
 # Needs: mingw-w64 (posix threads), dpkg-dev, cmake, make; the caller installs them.
 set -euo pipefail
@@ -25,6 +27,7 @@ if all_done; then
     echo "$PREFIX"
     exit 0
 fi
+[ "${1:-}" = --cached ] && exit 1
 # Older caches are of no further use and hold gigabytes.
 if [ -d "$WIN_CACHE_ROOT" ]; then
     find "$WIN_CACHE_ROOT" -mindepth 1 -maxdepth 1 -type d ! -name "$key" ! -name apt -exec rm -rf {} +

@@ -38,9 +38,9 @@ private slots:
         // Notepad's "Unicode" and Excel's "Unicode Text": UTF-16 little-endian behind a mark, CRLF.
         QTest::newRow("UTF-16LE with BOM") << QByteArray("\xFF\xFE\x0D\x54\x09\x00\x3D\xD8\x00\xDE\x0D\x00\x0A\x00", 14)
                                            << Pairs{{"名", "😀"}} << "";
-        QTest::newRow("UTF-16BE with BOM") << QByteArray("\xFE\xFF\x00a\x00\x09\x00b", 8) << Pairs{{"a", "b"}} << "";
-        QTest::newRow("UTF-16 cut in a character") << QByteArray("\xFF\xFEa\x00\x09\x00b", 7) << Pairs{} << "not valid UTF-16LE";
-        QTest::newRow("UTF-16 lone surrogate") << QByteArray("\xFF\xFEa\x00\x09\x00\x3D\xD8", 8) << Pairs{} << "not valid UTF-16LE";
+        QTest::newRow("UTF-16BE with BOM") << QByteArray("\xFE\xFF\x00" "a\x00\x09\x00" "b", 8) << Pairs{{"a", "b"}} << "";
+        QTest::newRow("UTF-16 cut in a character") << QByteArray("\xFF\xFE" "a\x00\x09\x00" "b", 7) << Pairs{} << "not valid UTF-16LE";
+        QTest::newRow("UTF-16 lone surrogate") << QByteArray("\xFF\xFE" "a\x00\x09\x00\x3D\xD8", 8) << Pairs{} << "not valid UTF-16LE";
     }
     void parse()
     {
@@ -60,7 +60,7 @@ private slots:
     {
         QTextCodec::setCodecForLocale(QTextCodec::codecForName("GBK"));
         const PairsFile gbk = PairsFile::parse(QByteArray("\xB1\xB1\xBE\xA9\t\xC9\xCF\xBA\xA3\r\n"));
-        const PairsFile notGbk = PairsFile::parse(QByteArray("a\t\xFF\n"));
+        const PairsFile notGbk = PairsFile::parse(QByteArray("a\t\xB1")); // a lead byte with nothing after it
         const PairsFile utf8 = PairsFile::parse(QByteArray("\xE5\x8C\x97\xE4\xBA\xAC\tx"));
         QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
         QCOMPARE(gbk.error, QString());

@@ -11,7 +11,9 @@
 #include <io.h>
 #include <string>
 
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
