@@ -45,7 +45,7 @@ cmake -S "$ROOT" -B "$WIN_BUILD" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
     -DQt5LinguistTools_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt5LinguistTools \
     -DVELMO_QT_TRANSLATIONS_DIR=/usr/share/qt5/translations \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/packaging/windows/wine-run.sh" \
-    -DVELMO_WINDOWS_DEPS="$PREFIX"
+    -DVELMO_BUILD_TESTS=$([ "$run_tests" = 1 ] && echo ON || echo OFF)
 cmake --build "$WIN_BUILD" -j"$(nproc)"
 "$ROOT/packaging/windows/package.sh" "$WIN_BUILD" "$PREFIX" "$ROOT/dist/windows" "$VERSION"
 

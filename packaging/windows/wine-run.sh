@@ -15,5 +15,6 @@ export WINEPATH="$(winpath "$deps/qt/bin");$(winpath "$deps/bin");$(winpath "$gc
 export QT_PLUGIN_PATH="$(winpath "$deps/qt/plugins")"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1 || true
+    wine regedit "$(winpath "$HERE/wine-fonts.reg")" >/dev/null 2>&1 || true
 fi
 exec wine "$@"

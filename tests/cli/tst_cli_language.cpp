@@ -79,7 +79,7 @@ private slots:
     {
         static const QRegularExpression fixed(QStringLiteral(
             "--?[a-z][a-z-]*|\\.~lock\\.name\\.xlsx#|~\\$name\\.xlsx|\\.xlsx|\\.xlsm|\\.xls|\\.xml|XML Spreadsheet|"
-            "\\b(FILE|FIND|REPL|REPLACEMENT|DIR|WORKBOOK|FOLDER|N|TAB|UTF-8|Unicode|ASCII|"
+            "\\b(FILE|FIND|REPL|REPLACEMENT|DIR|WORKBOOK|FOLDER|N|TAB|UTF-8|UTF-16|Unicode|ASCII|"
             "velmoexcel-cli|velmoexcel|xvfb-run|DISPLAY|manifest\\.tsv|Sheet2|My Sheet|B3)\\b"));
         return line.remove(fixed);
     }
