@@ -111,9 +111,9 @@ int main(int argc, char *argv[])
         const int before = expanded.workbooks.size();
         workbookscan::scan(given, commandLine.recursive, workbookscan::Names::AnyWorkbook, &expanded.workbooks);
         if (expanded.workbooks.size() == before)
-            std::fprintf(stderr, "velmoexcel-cli: %s\n",
-                         QCoreApplication::translate("Cli", "no workbook in folder %1")
-                             .arg(QDir::toNativeSeparators(given)).toLocal8Bit().constData());
+            wb::platform::writeText(stderr, QStringLiteral("velmoexcel-cli: ")
+                                                + QCoreApplication::translate("Cli", "no workbook in folder %1")
+                                                      .arg(QDir::toNativeSeparators(given)) + u'\n');
     }
     if (expanded.workbooks.isEmpty())
         return 0;
