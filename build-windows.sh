@@ -46,12 +46,15 @@ cmake -S "$ROOT" -B "$WIN_BUILD" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
     -DVELMO_QT_TRANSLATIONS_DIR=/usr/share/qt5/translations \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/packaging/windows/wine-run.sh" \
     -DVELMO_BUILD_TESTS=$([ "$run_tests" = 1 ] && echo ON || echo OFF)
-cmake --build "$WIN_BUILD" -j"$(nproc)"
+# With --test, the executables and the suites that run under Wine (tests/windows/suites.txt).
+suites=()
+[ "$run_tests" = 1 ] && mapfile -t suites < <(sed -e 's/#.*//' -e '/^\s*$/d' "$ROOT/tests/windows/suites.txt")
+cmake --build "$WIN_BUILD" -j"$(nproc)" --target velmoexcel velmoexcel-cli "${suites[@]}"
 "$ROOT/packaging/windows/package.sh" "$WIN_BUILD" "$PREFIX" "$ROOT/dist/windows" "$VERSION"
 
 if [ "$run_tests" = 1 ]; then
     export VELMO_WINDOWS_DEPS="$PREFIX"
     cd "$WIN_BUILD"
     "$ROOT/packaging/windows/wine-run.sh" cmd /c ver >/dev/null # the Wine prefix, made once
-    ctest --output-on-failure -j"$(nproc)"
+    ctest --output-on-failure -j"$(nproc)" -R "^($(IFS='|'; echo "${suites[*]}"))\$"
 fi

@@ -53,7 +53,9 @@ apt-get "${APT_OPTS[@]}" update -qq
 debian_source() {
     local pkg=$1 dir="$CACHE/src/$1"
     rm -rf "$dir" && mkdir -p "$dir"
-    ( cd "$dir" && apt-get "${APT_OPTS[@]}" source -qq "$pkg" >/dev/null 2>&1 ) \
+    # The newest version first; the release's own when a mirror lacks the security update.
+    ( cd "$dir" && { apt-get "${APT_OPTS[@]}" source -qq "$pkg" >/dev/null 2>&1 \
+                     || { rm -rf "${dir:?}"/*; apt-get "${APT_OPTS[@]}" source -qq "$pkg/$VERSION_CODENAME" >/dev/null 2>&1; }; } ) \
         || { log "apt-get source $pkg failed"; exit 1; }
     find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n1
 }
@@ -86,29 +88,24 @@ build_qt() {
 }
 
 build_libs() {
+    mkdir -p "$PREFIX/lib/pkgconfig"
     log "zlib"
     src=$(debian_source zlib)
-    cmake -S "$src" -B "$CACHE/build-zlib" "${CMAKE_CROSS[@]}" >/dev/null
-    cmake --build "$CACHE/build-zlib" -j"$JOBS" >/dev/null
-    cmake --install "$CACHE/build-zlib" >/dev/null
+    # Linked in statically (Debian's source leaves out the DLL's resource script).
+    cmake -S "$src" -B "$CACHE/build-zlib" "${CMAKE_CROSS[@]}" >/dev/null 2>&1
+    cmake --build "$CACHE/build-zlib" -j"$JOBS" --target zlibstatic >/dev/null
+    install -D -m644 "$src/zlib.h" "$PREFIX/include/zlib.h"
+    install -D -m644 "$CACHE/build-zlib/zconf.h" "$PREFIX/include/zconf.h"
+    install -D -m644 "$CACHE/build-zlib/libzlibstatic.a" "$PREFIX/lib/libz.a"
 
     log "libdeflate"
     src=$(debian_source libdeflate)
-    cmake -S "$src" -B "$CACHE/build-libdeflate" "${CMAKE_CROSS[@]}" -DLIBDEFLATE_BUILD_GZIP=OFF >/dev/null 2>&1 || true
-    if [ -f "$CACHE/build-libdeflate/Makefile" ]; then
-        cmake --build "$CACHE/build-libdeflate" -j"$JOBS" >/dev/null
-        cmake --install "$CACHE/build-libdeflate" >/dev/null
-    else
-        # libdeflate 1.14 builds with its own Makefile.
-        make -C "$src" -j"$JOBS" CC=$HOST-gcc AR=$HOST-ar TARGET_MACHINE=x86_64-w64-mingw32 \
-            PREFIX="$PREFIX" DISABLE_SHARED= libdeflate.dll libdeflate.lib libdeflate.a >/dev/null
-        make -C "$src" CC=$HOST-gcc AR=$HOST-ar PREFIX="$PREFIX" install-lib >/dev/null 2>&1 || {
-            install -D -m644 "$src/libdeflate.h" "$PREFIX/include/libdeflate.h"
-            install -D -m644 "$src/libdeflate.a" "$PREFIX/lib/libdeflate.a"
-            install -D -m644 "$src/libdeflate.dll" "$PREFIX/bin/libdeflate.dll"
-            install -D -m644 "$src/libdeflate.lib" "$PREFIX/lib/libdeflate.dll.a"
-        }
-    fi
+    # libdeflate 1.14 builds with its own Makefile; linked in statically.
+    make -C "$src" -j"$JOBS" CC=$HOST-gcc AR=$HOST-ar libdeflatestatic.lib >/dev/null
+    install -D -m644 "$src/libdeflate.h" "$PREFIX/include/libdeflate.h"
+    install -D -m644 "$src/libdeflatestatic.lib" "$PREFIX/lib/libdeflate.a"
+    printf '%s\n' "prefix=$PREFIX" "Name: libdeflate" "Description: fast DEFLATE (static)" "Version: 1.14" \
+        'Cflags: -I${prefix}/include' 'Libs: -L${prefix}/lib -ldeflate' > "$PREFIX/lib/pkgconfig/libdeflate.pc"
 
     log "pugixml"
     src=$(debian_source pugixml)
@@ -116,19 +113,21 @@ build_libs() {
     cmake --build "$CACHE/build-pugixml" -j"$JOBS" >/dev/null
     cmake --install "$CACHE/build-pugixml" >/dev/null
 
-    log "ICU (common library; its tools built for this machine first, as ICU's cross build needs)"
+    log "ICU (the common library)"
     src=$(debian_source icu)
     mkdir -p "$CACHE/build-icu-host" "$CACHE/build-icu"
+    # A cross build asks for a configured build for this machine; building only the common and
+    # stub data libraries needs none of its tools.
     ( cd "$CACHE/build-icu-host" && "$src/source/configure" --disable-tests --disable-samples \
-          --disable-extras --disable-icuio --disable-layoutex >/dev/null && make -j"$JOBS" >/dev/null )
+          --disable-extras --disable-icuio --disable-layoutex >/dev/null \
+      && make config/icucross.mk config/icucross.inc >/dev/null )
     # The case-folding tables are compiled into the common library; the data library is the stub.
     ( cd "$CACHE/build-icu" && "$src/source/configure" --host=$HOST --prefix="$PREFIX" \
           --with-cross-build="$CACHE/build-icu-host" --enable-static --disable-shared \
           --disable-tests --disable-samples --disable-extras --disable-icuio --disable-layoutex \
           --disable-tools --with-data-packaging=static >/dev/null \
-      && make -j"$JOBS" -C stubdata >/dev/null && make -j"$JOBS" -C common >/dev/null \
+      && mkdir -p lib bin && make -j"$JOBS" -C stubdata >/dev/null && make -j"$JOBS" -C common >/dev/null \
       && make -C common install >/dev/null && make -C stubdata install >/dev/null )
-    mkdir -p "$PREFIX/lib/pkgconfig"
     printf '%s\n' "prefix=$PREFIX" "Name: icu-uc" "Description: ICU common library (static, stub data)" \
         "Version: 72.1" 'Cflags: -I${prefix}/include -DU_STATIC_IMPLEMENTATION' \
         'Libs: -L${prefix}/lib -lsicuuc -lsicudt' > "$PREFIX/lib/pkgconfig/icu-uc.pc"
