@@ -41,7 +41,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$ROOT" -B "$WIN_BUILD" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/packaging/windows/mingw-toolchain.cmake" \
-    -DCMAKE_PREFIX_PATH="$PREFIX/qt;$PREFIX" \
+    -DCMAKE_PREFIX_PATH="$PREFIX/qt;$PREFIX" -DCMAKE_STAGING_PREFIX="$PREFIX" \
     -DQt5LinguistTools_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt5LinguistTools \
     -DVELMO_QT_TRANSLATIONS_DIR=/usr/share/qt5/translations \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/packaging/windows/wine-run.sh" \
