@@ -55,6 +55,12 @@ cmake --build "$WIN_BUILD" -j"$(nproc)" --target velmoexcel velmoexcel-cli "${su
 if [ "$run_tests" = 1 ]; then
     export VELMO_WINDOWS_DEPS="$PREFIX"
     cd "$WIN_BUILD"
-    "$ROOT/packaging/windows/wine-run.sh" cmd /c ver >/dev/null # the Wine prefix, made once
+    # One Wine server and its services for the whole run, started apart from the suites: a
+    # service started by a suite would hold the suite's output open and CTest would wait for it.
+    export WINEPREFIX="${WINEPREFIX:-$WIN_CACHE_ROOT/wine-prefix}"
+    "$ROOT/packaging/windows/wine-run.sh" cmd /c ver >/dev/null 2>&1 # the prefix, made once
+    wineserver -p
+    "$ROOT/packaging/windows/wine-run.sh" wineboot >/dev/null 2>&1 </dev/null
+    trap 'wineserver -k' EXIT
     ctest --output-on-failure -j"$(nproc)" -R "^($(IFS='|'; echo "${suites[*]}"))\$"
 fi

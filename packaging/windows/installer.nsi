@@ -8,6 +8,8 @@
 ; The uninstaller leaves the user's settings and backups unless asked (or /RemoveUserData).
 
 Unicode true
+; A 64-bit installer for the 64-bit program: no 32-bit layer needed (Windows' WoW64, Wine's wine32).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true

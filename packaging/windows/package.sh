@@ -8,7 +8,7 @@ set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 ROOT="$(cd "$HERE/../.." && pwd)"
-BUILD=$1 PREFIX=$2 OUT=$3 VERSION=$4
+BUILD=$(realpath -m "$1") PREFIX=$2 OUT=$(realpath -m "$3") VERSION=$4
 NAME="velmoexcel-$VERSION-win64"
 STAGE="$BUILD/release/$NAME"
 
@@ -62,7 +62,9 @@ cp -r "$PREFIX/licences/." "$STAGE/licences/"
     echo
     echo "zlib, libdeflate, pugixml and ICU (case folding) are linked in or shipped as DLLs under"
     echo "their own licences (the folders of the same names); libwinpthread-1.dll comes from"
-    echo "Debian's mingw-w64 runtime (MIT and ZPL licences)."
+    echo "Debian's mingw-w64 runtime (MIT and ZPL licences), libstdc++-6.dll and"
+    echo "libgcc_s_seh-1.dll from Debian's GCC for mingw-w64 (GPL-3 with the GCC Runtime Library"
+    echo "Exception, which allows shipping them with any program)."
     echo
     echo "Debian source packages the Windows libraries were built from:"
     sed 's/^/  /' "$PREFIX/licences/sources.txt"

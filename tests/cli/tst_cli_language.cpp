@@ -23,7 +23,8 @@ class CliLanguageTest : public QObject
         if (!p.waitForFinished(120000))
             return QString();
         p.setReadChannel(channel);
-        return QString::fromUtf8(p.readAll()).trimmed();
+        // Windows writes text to pipes with CRLF line ends.
+        return QString::fromUtf8(p.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed();
     }
     QString copy(const QString &fixture, const QString &name)
     {

@@ -167,7 +167,7 @@ private slots:
         CloseHandle(held);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(path), qPrintable(r.err));
-        QVERIFY2(r.err.contains(QStringLiteral("其他程序")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("另一个程序")), qPrintable(r.err));
         QCOMPARE(hash(path), before);
     }
 

@@ -52,7 +52,7 @@ private slots:
         } catch (const Error &e) {
             message = e.message();
         }
-        QVERIFY2(message.startsWith(path), qPrintable(message));
+        QVERIFY2(message.startsWith(QDir::toNativeSeparators(path)), qPrintable(message));
         QVERIFY2(message.contains(reason), qPrintable(message));
         QCOMPARE(probe::fileHash(path), hash);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(fixture).fileName()});
@@ -110,7 +110,7 @@ private slots:
             Workbook::open(path);
             QFAIL("opened");
         } catch (const Error &e) {
-            QVERIFY2(e.message().startsWith(path) && e.message().contains(reason), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QDir::toNativeSeparators(path)) && e.message().contains(reason), qPrintable(e.message()));
         }
     }
 
@@ -126,7 +126,7 @@ private slots:
             Workbook::open(path);
             QFAIL("opened");
         } catch (const Error &e) {
-            QVERIFY2(e.message().startsWith(path) && e.message().contains(QLatin1String("cannot be read")), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QDir::toNativeSeparators(path)) && e.message().contains(QLatin1String("cannot be read")), qPrintable(e.message()));
         }
     }
 

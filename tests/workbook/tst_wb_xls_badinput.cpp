@@ -63,7 +63,7 @@ private slots:
                 book->save();
             } catch (const Error &e) {
                 ++refused;
-                QVERIFY2(e.message().startsWith(path), qPrintable(e.message()));
+                QVERIFY2(e.message().startsWith(QDir::toNativeSeparators(path)), qPrintable(e.message()));
             }
         }
         qInfo("%d opened, %d refused", opened, refused);

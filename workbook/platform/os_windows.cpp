@@ -224,6 +224,11 @@ SystemError NewFile::replace(const QString &target)
     CloseHandle(handleOf(m_handle));
     m_handle = -1;
     const std::wstring from = nativePath(m_path), to = nativePath(target);
+    // A read-only workbook is one its owner means to keep as it is; ReplaceFileW would replace it
+    // all the same on some file systems.
+    const DWORD attributes = GetFileAttributesW(to.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return SystemError(ERROR_ACCESS_DENIED);
     SystemError code = 0;
     // Another program (an indexer, a virus scanner, a sync client) may hold the target for a
     // moment; one that keeps it open is reported as having the workbook open.
