@@ -59,6 +59,8 @@ if [ "$run_tests" = 1 ]; then
     # service started by a suite would hold the suite's output open and CTest would wait for it.
     export WINEPREFIX="${WINEPREFIX:-$WIN_CACHE_ROOT/wine-prefix}"
     "$ROOT/packaging/windows/wine-run.sh" cmd /c ver >/dev/null 2>&1 # the prefix, made once
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
     wineserver -p
     "$ROOT/packaging/windows/wine-run.sh" wineboot >/dev/null 2>&1 </dev/null
     trap 'wineserver -k' EXIT
