@@ -3,25 +3,42 @@
 # Spreadsheet 2003; open, read, write, save, read again) with libFuzzer under AddressSanitizer
 # and UndefinedBehaviorSanitizer, for a bounded time. Not part of CI.
 #
-#   tests/fuzz/run.sh [SECONDS]      (default 600; runs niced)
+#   [JOBS=N] [BUILD_JOBS=N] tests/fuzz/run.sh [SECONDS]      (default 600; runs niced)
 #
+# JOBS fuzzing processes run side by side (default 1) on one shared corpus; with more than one,
+# a finding is kept and the others go on until the time is up. Pin them with taskset, e.g.
+#   taskset -c 6-14 env JOBS=8 tests/fuzz/run.sh 3600
 # Seeds: the test fixtures and the kept findings. The corpus grows in build-fuzz/corpus; a crash,
-# hang, leak or sanitizer report leaves its input in build-fuzz/findings/. Fix the fault, then
-# keep the input in tests/data/fuzz/ (tst_fuzz_findings replays every file there).
+# hang, leak or sanitizer report leaves its input in build-fuzz/findings/ and the run's log is
+# build-fuzz/fuzz.log. Fix the fault, then keep the input in tests/data/fuzz/ (tst_fuzz_findings
+# replays every file there).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 SECONDS_TO_RUN="${1:-600}"
+JOBS="${JOBS:-1}"
 
-command -v clang++ >/dev/null || { echo "clang is needed: apt-get install clang" >&2; exit 2; }
+command -v clang++ >/dev/null || { echo "clang is needed: apt-get install clang libclang-rt-14-dev" >&2; exit 2; }
 FLAGS="-g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=None -DVELMO_FUZZ=ON \
     -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-nice -n 10 cmake --build "$BUILD" --target workbook_fuzzer -j2
+nice -n 10 cmake --build "$BUILD" --target workbook_fuzzer -j"${BUILD_JOBS:-2}"
 
 mkdir -p "$BUILD/corpus" "$BUILD/findings"
+SEEDS=()
+for d in xlsx xls xmlss fuzz; do
+    [ -d "$ROOT/tests/data/$d" ] && SEEDS+=("$ROOT/tests/data/$d")
+done
+PARALLEL=()
+if [ "$JOBS" -gt 1 ]; then
+    # Fork mode: one process hands out the corpus to JOBS children and merges what they find;
+    # a child's crash, hang or memory blow-up is kept as an artifact instead of ending the run.
+    PARALLEL=(-fork="$JOBS" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+fi
+# The run uses a copy, so a rebuild to check a fix meanwhile leaves the children it starts alone.
+cp "$BUILD/tests/fuzz/workbook_fuzzer" "$BUILD/workbook_fuzzer.run"
 cd "$BUILD"
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-nice -n 15 "$BUILD/tests/fuzz/workbook_fuzzer" -max_total_time="$SECONDS_TO_RUN" -timeout=20 -rss_limit_mb=2048 \
-    -max_len=262144 -print_final_stats=1 -artifact_prefix="$BUILD/findings/" \
-    "$BUILD/corpus" "$ROOT/tests/data/xlsx" "$ROOT/tests/data/xls" "$ROOT/tests/data/xmlss" "$ROOT/tests/data/fuzz"
+nice -n 15 "$BUILD/workbook_fuzzer.run" "${PARALLEL[@]}" -max_total_time="$SECONDS_TO_RUN" \
+    -timeout=20 -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 \
+    -artifact_prefix="$BUILD/findings/" "$BUILD/corpus" "${SEEDS[@]}" 2>&1 | tee "$BUILD/fuzz.log"
