@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <tuple>
 
 namespace {
 const QString kFinished = QStringLiteral("开始替换(CTRL+SHIFT+H)【替换完成!】");
@@ -94,6 +95,45 @@ private slots:
         QVERIFY2(box.text.contains(QDir::toNativeSeparators(book) + QStringLiteral(": 已保存, 但有1处单元格未能写入")),
                  qPrintable(box.text));
         verifyChinese(box.text, {book});
+    }
+
+    // Workbooks another program has open (Excel's owner file, LibreOffice's lock file beside
+    // them) stay byte for byte; the warning names each with its user and the lock file, and
+    // the other workbook is saved.
+    void workbooksOpenElsewhereAreNamedAndKept()
+    {
+        const QString excel = copy("xlsx/libreoffice.xlsx"), libre = copy("xls/lo_mixed.xls"), free = copy("xlsx/grid.xlsx");
+        QVERIFY(!excel.isEmpty() && !libre.isEmpty() && !free.isEmpty());
+        // The owner file: the name after a length byte in a 54-byte field, then in UTF-16.
+        const QString user = QStringLiteral("赵六");
+        QByteArray owner(165, ' ');
+        owner[0] = 4;
+        owner.replace(1, 4, "\xd5\xd4\xc1\xf9");
+        owner[54] = char(user.size());
+        owner[55] = 0;
+        owner.replace(56, 2 * user.size(), QByteArray(reinterpret_cast<const char *>(user.utf16()), 2 * user.size()));
+        const QString ownerFile = m_dir.filePath("~$" + QFileInfo(excel).fileName());
+        const QString lockFile = m_dir.filePath(".~lock." + QFileInfo(libre).fileName() + '#');
+        QVERIFY(xlsxfixture::writeBytes(ownerFile, owner));
+        QVERIFY(xlsxfixture::writeBytes(lockFile, "钱七,qian,host,18.12.2026 10:00,file:///x;"));
+        const auto removeLocks = qScopeGuard([&] {
+            QFile::remove(ownerFile);
+            QFile::remove(lockFile);
+        });
+        const QByteArray excelBytes = xlsxfixture::bytes(excel), libreBytes = xlsxfixture::bytes(libre),
+                         freeBytes = xlsxfixture::bytes(free);
+
+        const ModalDriver::Box box = runOver(true, {excel, libre, free}, {{"A1", "y"}});
+        QCOMPARE(xlsxfixture::bytes(excel), excelBytes);
+        QCOMPARE(xlsxfixture::bytes(libre), libreBytes);
+        QVERIFY(xlsxfixture::bytes(free) != freeBytes);
+        QVERIFY2(box.text.startsWith(QStringLiteral("以下2个Excel文件未能全部替换")), qPrintable(box.text));
+        QVERIFY2(!box.text.contains(QDir::toNativeSeparators(free)), qPrintable(box.text));
+        for (const auto &[book, who, lock] : {std::tuple{excel, user, ownerFile}, std::tuple{libre, QStringLiteral("钱七"), lockFile}})
+            QVERIFY2(box.text.contains(QDir::toNativeSeparators(book) + QStringLiteral(" 已在另一个程序中打开(用户: %1)").arg(who))
+                         && box.text.contains(QDir::toNativeSeparators(lock)),
+                     qPrintable(box.text));
+        verifyChinese(box.text, {excel, libre, ownerFile, lockFile});
     }
 };
 

@@ -73,14 +73,10 @@ QByteArray sha256Of(const QString &path)
     throw Error(openElsewhereMessage(displayPath, other.user, other.lockFile));
 }
 
-void checkUnchanged(const QString &target, const QString &displayPath, const ReplaceChecks &checks)
+[[noreturn]] void throwChanged(const QString &displayPath)
 {
-    if (!checks.readIdentity.known)
-        return;
-    const FileIdentity now = fileIdentity(target);
-    if (now != checks.readIdentity || (!checks.readSha256.isEmpty() && sha256Of(target) != checks.readSha256))
-        throwFileFailure(displayPath, Message::tr("%1 was changed by another program after it was read, so it was not "
-                                                  "saved; the other program's version is kept."));
+    throwFileFailure(displayPath, Message::tr("%1 was changed by another program after it was read, so it was not "
+                                              "saved; the other program's version is kept."));
 }
 
 } // namespace
@@ -147,11 +143,15 @@ FileIdentity writeAtomically(const QString &target, const QString &displayPath,
     if (checks.beforeReplace)
         checks.beforeReplace(file.path());
 
-    // As late as possible: between these checks and the rename only a few system calls pass.
+    // As late as possible, slowest first: the bytes (reading the whole file), then the owner
+    // and lock files, then the identity, one stat right before the rename.
+    if (checks.readIdentity.known && !checks.readSha256.isEmpty() && sha256Of(real) != checks.readSha256)
+        throwChanged(displayPath);
     if (checks.notOpenElsewhere)
         if (const auto other = findOpenElsewhere(target))
             throwOpenElsewhere(displayPath, *other);
-    checkUnchanged(real, displayPath, checks);
+    if (checks.readIdentity.known && fileIdentity(real) != checks.readIdentity)
+        throwChanged(displayPath);
     if (const SystemError failed = file.replace(real)) {
         if (checks.notOpenElsewhere && isSharingViolation(failed))
             throw Error(openElsewhereMessage(displayPath, QString(), QString()));
