@@ -11,10 +11,17 @@ bool BackupFolder::openManifest(QString *error)
 {
     if (m_manifest.isOpen())
         return true;
+    // The folders made here must survive a power cut along with the backups in them: each new
+    // one's entry is synced in the folder holding it.
+    QStringList made;
+    for (QDir up(QDir::cleanPath(QDir(m_directory).absolutePath())); !up.exists(); up.setPath(QFileInfo(up.path()).path()))
+        made.prepend(up.path());
     if (!QDir().mkpath(m_directory)) {
         *error = tr("the backup folder %1 cannot be created").arg(QDir::toNativeSeparators(m_directory));
         return false;
     }
+    for (const QString &folder : qAsConst(made))
+        wb::platform::syncFolder(QFileInfo(folder).path());
     m_manifest.setFileName(QDir(m_directory).filePath(backupmanifest::fileName()));
     if (!m_manifest.open(QIODevice::WriteOnly | QIODevice::Append)) {
         *error = tr("%1 cannot be written: %2").arg(QDir::toNativeSeparators(m_manifest.fileName()), wb::fileReason(m_manifest));
