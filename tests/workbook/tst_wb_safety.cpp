@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using wb::Workbook;
 
@@ -142,6 +144,36 @@ private slots:
         book->save();
         QCOMPARE(filesIn(folder), (QStringList{".~velmoexcel-1-1.tmp.keep", ".~velmoexcel-1-2.tmp",
                                                ".~velmoexcel-notes.tmp", "book.xlsx", "~velmoexcel-1-1.tmp"}));
+    }
+
+    // A sweep for leftovers running while another save makes its temporary file (threads of
+    // one run, or two runs in one folder) never takes that file: each made file is still there,
+    // under its name, and replaces its target.
+    void sweepsNeverTakeATemporaryInTheMaking()
+    {
+        const QString folder = m_dir.filePath("sweeps");
+        QVERIFY(QDir().mkpath(folder));
+        std::atomic<bool> done{false};
+        std::thread sweeper([&] {
+            while (!done)
+                for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+                    if (wb::platform::isSaveTemporary(name))
+                        wb::platform::removeAbandonedTemporary(QDir(folder).filePath(name));
+        });
+        const auto stop = qScopeGuard([&] {
+            done = true;
+            sweeper.join();
+        });
+        const QString target = QDir(folder).filePath("target");
+        int lost = 0;
+        for (int i = 1; i <= 3000; ++i) {
+            wb::platform::NewFile file;
+            const QString path = QDir(folder).filePath(QStringLiteral(".~velmoexcel-1-%1.tmp").arg(i));
+            QCOMPARE(file.create(path, QString()), 0);
+            QCOMPARE(file.write("x", 1), 0);
+            lost += file.replace(target) != 0;
+        }
+        QCOMPARE(lost, 0);
     }
 };
 

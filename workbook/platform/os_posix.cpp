@@ -137,14 +137,28 @@ SystemError NewFile::create(const QString &path, const QString &likeFile)
     const QByteArray name = QFile::encodeName(path);
     struct stat like;
     const bool hasLike = !likeFile.isEmpty() && ::stat(QFile::encodeName(likeFile).constData(), &like) == 0;
-    // Private until it has the target's permissions: it holds the same data.
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, hasLike ? 0600 : 0666);
-    if (fd < 0)
-        return lastError();
+    // The lock is the mark of a temporary in use; the system drops it when the process ends,
+    // however it ends. Until it is taken, another save's sweep for leftovers may find the new
+    // file unlocked and remove it: taking the lock waits for such a sweep, and a file it
+    // removed meanwhile is made again.
+    int fd = -1;
+    for (int attempt = 0;; ++attempt) {
+        // Private until it has the target's permissions: it holds the same data.
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, hasLike ? 0600 : 0666);
+        if (fd < 0)
+            return lastError();
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat open, named;
+        if (::fstat(fd, &open) == 0 && ::lstat(name.constData(), &named) == 0 && open.st_dev == named.st_dev
+            && open.st_ino == named.st_ino)
+            break;
+        ::close(fd);
+        if (attempt == 100)
+            return EAGAIN;
+    }
     m_path = path;
     m_handle = fd;
-    // The mark of a temporary in use; the system drops it when the process ends, however it ends.
-    ::flock(fd, LOCK_EX | LOCK_NB);
     if (hasLike) {
         // Owner first: changing it may clear the set-id bits that the mode then restores.
         if (::fchown(fd, like.st_uid, like.st_gid) != 0) {
