@@ -100,7 +100,7 @@ private slots:
 
         std::mt19937 random(20261218); // fixed: a failure repeats
         std::uniform_int_distribution<qint64> moment(0, wholeUs * 11 / 10);
-        const int kills = 200;
+        const int kills = 300;
         int replacedSeen = 0, untouchedSeen = 0, mixedSeen = 0;
         for (int i = 0; i < kills; ++i) {
             QVERIFY(restoreOld());
