@@ -173,8 +173,11 @@ std::string Archive::read(const Entry &e) const
     } else {
         fail(Message::tr("%1 uses a compression method this program cannot read (part %2)."), part);
     }
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // The fuzzer's build goes on without it: changed bytes of a stored part then reach the readers.
     if (crc32Of(out.data(), out.size()) != e.crc)
         fail(Message::tr("%1 is damaged: its part %2 fails its checksum."), part);
+#endif
     return out;
 }
 
