@@ -6,6 +6,7 @@
 #include "xls_probe.h"
 #include "cfb/compound_file.h"
 #include "workbook.h"
+#include "../tools/hostprocess.h"
 
 #include <QRegularExpression>
 
@@ -261,6 +262,20 @@ private slots:
         });
     }
 
+    void textsAppendedToAContinueRecord()
+    {
+        // An SST record of 8,220 bytes and a CONTINUE record with 12 bytes of room
+        // (make_sst_continue_fixture.py): the first new text holds its header and "TXT00 a\b"
+        // there, its TAB starts the next CONTINUE after the flags byte, as LibreOffice's
+        // reader expects; the later ones split wherever their record fills up.
+        QList<Edit> edits;
+        for (int i = 0; i < 700; ++i) {
+            const QString text = QStringLiteral("TXT%1 a\\b\tc").arg(i, 2, 10, QLatin1Char('0')) + QString(i % 29, QChar('q'));
+            edits.append({0, 4 + i, 1 + i % 3, text, QStringLiteral("%1%2").arg(QChar('A' + i % 3)).arg(4 + i), text});
+        }
+        editAndCheck(QStringLiteral("sst_continue.xls"), QStringLiteral("continue.xls"), edits);
+    }
+
     void blanksAndDatesOfXlwt()
     {
         editAndCheck(QStringLiteral("xlwt_1904.xls"), QStringLiteral("xlwt.xls"), {
@@ -364,7 +379,7 @@ private slots:
         const QJsonObject changed{{"Rich", QJsonObject{{"A5", "bold end"}, {"A6", longText.text}, {"A7", "abcdef"}, {"A8", "42"}}}};
         check(*book, source, before, streams, changed);
 
-        QProcess p;
+        HostProcess p;
         const QString tool = QFileInfo(QStringLiteral(WB_XLS_PROBE_SCRIPT)).absolutePath() + QStringLiteral("/../tools/richruns.py");
         p.start(QStringLiteral("/usr/bin/python3"), {tool, path, "Rich!A1", "Rich!A5", "Rich!A6", "Rich!A7", "Rich!A8"});
         QVERIFY(p.waitForFinished(60000));
