@@ -8,11 +8,14 @@
 #include "zip/zip_archive.h"
 #include "zip/zip_writer.h"
 
+#include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -65,6 +68,90 @@ int floorRun(const QString &in, const QString &out)
     });
     std::printf("floor_ms %.1f\ninflate_ms %.1f\nsheet_xml_bytes %zu\npeak_kib %ld\n", msSince(t0), inflateMs,
                 sheetBytes, peakKiB());
+    return 0;
+}
+
+// zlib level 6 in one piece, the way a single-core tool compresses a part.
+std::string zlibDeflate(const std::string &data, uint32_t &crc)
+{
+    z_stream s{};
+    if (deflateInit2(&s, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+    std::string out(deflateBound(&s, uLong(data.size())), '\0');
+    s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    s.avail_in = uInt(data.size());
+    s.next_out = reinterpret_cast<Bytef *>(out.data());
+    s.avail_out = uInt(out.size());
+    deflate(&s, Z_FINISH);
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    crc = uint32_t(crc32(0, reinterpret_cast<const Bytef *>(data.data()), uInt(data.size())));
+    return out;
+}
+
+// The floor of a run over every workbook of a folder, given the run's result in another folder
+// (same file names): before the clock starts, the parts the run changed or added are found and
+// their new contents kept; then, for each workbook on one thread, the file is read, every entry
+// inflated (CRC checked), the changed parts deflated (zlib, or the engine's codec on one core)
+// and the archive written through the same atomic save. No XML is looked at.
+int floorDirRun(const std::string &codec, const QString &inDir, const QString &refDir, const QString &outDir)
+{
+    wb::zip::setDeflateThreads(1);
+    struct Book { QString in, out; std::vector<std::pair<std::string, std::string>> parts; };
+    std::vector<Book> books;
+    const QStringList names = QDir(inDir).entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        Book b{inDir + QLatin1Char('/') + name, outDir + QLatin1Char('/') + name, {}};
+        const QString refPath = refDir + QLatin1Char('/') + name;
+        wb::zip::Archive in(b.in, readAll(b.in)), ref(refPath, readAll(refPath));
+        for (const auto &e : ref.entries()) {
+            const wb::zip::Entry *old = in.find(e.name);
+            std::string now = ref.read(e);
+            if (!old || in.read(*old) != now)
+                b.parts.emplace_back(e.name, std::move(now));
+        }
+        books.push_back(std::move(b));
+    }
+    std::size_t sheetBytes = 0, changedBytes = 0, packedBytes = 0;
+    const auto t0 = Clock::now();
+    for (const Book &b : books) {
+        wb::zip::Archive zip(b.in, readAll(b.in));
+        std::vector<std::string> inflated;
+        for (const auto &e : zip.entries()) {
+            inflated.push_back(zip.read(e));
+            if (e.name.find("worksheets/") != std::string::npos)
+                sheetBytes += inflated.back().size();
+        }
+        wb::platform::writeAtomically(b.out, b.out, [&](QIODevice &dev) {
+            wb::zip::Writer w(dev, b.out);
+            auto add = [&](const std::string &name, const std::string &data, const wb::zip::Entry *like) {
+                uint32_t crc = 0;
+                std::string packed = codec == "zlib" ? zlibDeflate(data, crc)
+                                                     : wb::zip::deflatePart(data.data(), data.size(), crc);
+                changedBytes += data.size();
+                packedBytes += packed.size();
+                std::vector<std::string> pieces;
+                pieces.push_back(std::move(packed));
+                w.addPacked(name, std::move(pieces), crc, data.size(), like);
+            };
+            std::vector<bool> done(b.parts.size());
+            for (const auto &e : zip.entries()) {
+                const auto it = std::find_if(b.parts.begin(), b.parts.end(), [&](const auto &p) { return p.first == e.name; });
+                if (it == b.parts.end()) {
+                    w.copyRaw(zip, e);
+                } else {
+                    add(it->first, it->second, &e);
+                    done[std::size_t(it - b.parts.begin())] = true;
+                }
+            }
+            for (std::size_t i = 0; i < b.parts.size(); ++i)
+                if (!done[i])
+                    add(b.parts[i].first, b.parts[i].second, nullptr);
+            w.finish(zip.comment());
+        });
+    }
+    std::printf("floor_ms %.1f\nworkbooks %zu\nsheet_xml_bytes %zu\nchanged_bytes %zu\ndeflated_bytes %zu\npeak_kib %ld\n",
+                msSince(t0), books.size(), sheetBytes, changedBytes, packedBytes, peakKiB());
     return 0;
 }
 
@@ -124,7 +211,7 @@ int insertRun(const QString &path)
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_engine generate FILE [rows columns [distinct-strings]] | floor FILE OUT | engine FILE | insert FILE\n");
+        std::fprintf(stderr, "usage: bench_engine generate FILE [rows columns [distinct-strings]] | floor FILE OUT | floor-dir zlib|engine IN REF OUT | engine FILE | insert FILE\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -138,6 +225,9 @@ int main(int argc, char **argv)
         }
         if (mode == "floor" && argc > 3)
             return floorRun(file, QString::fromLocal8Bit(argv[3]));
+        if (mode == "floor-dir" && argc > 5)
+            return floorDirRun(argv[2], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
+                               QString::fromLocal8Bit(argv[5]));
         if (mode == "engine")
             return engineRun(file);
         if (mode == "insert")

@@ -67,6 +67,10 @@ FileIdentity fileIdentity(QFile &open);
 // Nanoseconds since 1970 now, on the clock that stamps modification times.
 std::int64_t nowNs();
 
+// How many cores this process may run on (its affinity, which taskset or a job object may
+// narrow), at least 1: threads beyond that only take turns and hold memory.
+unsigned usableCores();
+
 // An error code of the system (errno; Windows: GetLastError), 0 for none.
 using SystemError = int;
 // A system error code in the user's words.

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <sched.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace wb::platform {
@@ -237,6 +239,17 @@ bool removeAbandonedTemporary(const QString &path)
 std::int64_t processId()
 {
     return std::int64_t(::getpid());
+}
+
+unsigned usableCores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+#endif
+    return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 } // namespace wb::platform

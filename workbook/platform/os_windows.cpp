@@ -268,4 +268,16 @@ std::int64_t processId()
     return std::int64_t(GetCurrentProcessId());
 }
 
+unsigned usableCores()
+{
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        unsigned n = 0;
+        for (; process != 0; process &= process - 1)
+            ++n;
+        return n;
+    }
+    return unsigned(std::max(QThread::idealThreadCount(), 1));
+}
+
 } // namespace wb::platform

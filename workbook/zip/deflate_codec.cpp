@@ -1,5 +1,7 @@
 #include "deflate_codec.h"
 
+#include "../platform/os.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -215,8 +217,10 @@ uint32_t crc32Of(const char *data, std::size_t size)
 
 #endif
 
-std::string deflateRawPieces(const char *data, std::size_t size, std::size_t pieceSize, unsigned threads,
-                             uint32_t &crc)
+namespace {
+
+std::vector<std::string> deflateInPieces(const char *data, std::size_t size, std::size_t pieceSize, unsigned threads,
+                                         uint32_t &crc)
 {
     pieceSize = std::max<std::size_t>(pieceSize, 1);
     threads = std::max(threads, 1u);
@@ -262,30 +266,52 @@ std::string deflateRawPieces(const char *data, std::size_t size, std::size_t pie
     if (failure)
         std::rethrow_exception(failure);
 
+    crc = crcs[0];
+    for (std::size_t i = 1; i < count; ++i)
+        crc = uint32_t(crc32_combine(crc, crcs[i], z_off_t(pieceLength(i))));
+    return pieces;
+}
+
+std::string joined(std::vector<std::string> pieces)
+{
+    if (pieces.size() == 1)
+        return std::move(pieces.front());
     std::size_t total = 0;
     for (const auto &p : pieces)
         total += p.size();
     std::string out;
     out.reserve(total);
-    crc = crcs[0];
-    for (std::size_t i = 0; i < count; ++i) {
-        out += pieces[i];
-        std::string().swap(pieces[i]);
-        if (i > 0)
-            crc = uint32_t(crc32_combine(crc, crcs[i], z_off_t(pieceLength(i))));
+    for (std::string &p : pieces) {
+        out += p;
+        std::string().swap(p);
     }
     return out;
 }
 
-std::string deflatePart(const char *data, std::size_t size, uint32_t &crc)
+} // namespace
+
+std::string deflateRawPieces(const char *data, std::size_t size, std::size_t pieceSize, unsigned threads,
+                             uint32_t &crc)
+{
+    return joined(deflateInPieces(data, size, pieceSize, threads, crc));
+}
+
+std::vector<std::string> deflatePartPieces(const char *data, std::size_t size, uint32_t &crc)
 {
     unsigned threads = g_threads;
     if (threads == 0)
-        threads = std::max(std::thread::hardware_concurrency(), 1u);
+        threads = platform::usableCores();
     if (threads > 1 && size >= 2 * kPieceSize)
-        return deflateRawPieces(data, size, kPieceSize, threads, crc);
+        return deflateInPieces(data, size, kPieceSize, threads, crc);
     crc = crc32Of(data, size);
-    return deflateRaw(data, size);
+    std::vector<std::string> one;
+    one.push_back(deflateRaw(data, size));
+    return one;
+}
+
+std::string deflatePart(const char *data, std::size_t size, uint32_t &crc)
+{
+    return joined(deflatePartPieces(data, size, crc));
 }
 
 void setDeflateThreads(unsigned threads)

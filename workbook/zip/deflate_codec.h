@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace wb::zip {
 
@@ -18,6 +19,9 @@ uint32_t crc32Of(const char *data, std::size_t size);
 // compressed side by side on the cores (see deflateRawPieces); a small one, or a machine with
 // one core, takes deflateRaw.
 std::string deflatePart(const char *data, std::size_t size, uint32_t &crc);
+// The same stream left in its pieces, in order (one piece when it was not cut), so that a big
+// part's compressed bytes need not be held twice while they are joined.
+std::vector<std::string> deflatePartPieces(const char *data, std::size_t size, uint32_t &crc);
 
 // One raw deflate stream made of pieces of pieceSize bytes (the last one, at least pieceSize and
 // about half of one thread's share, takes the rest), each compressed on its own on up to `threads` threads: every piece but the last ends in an

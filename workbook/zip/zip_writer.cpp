@@ -50,8 +50,17 @@ void Writer::copyRaw(const Archive &from, const Entry &e)
 void Writer::addDeflated(const std::string &name, const std::string &data, const Entry *like)
 {
     uint32_t crc = 0;
-    const std::string packed = deflatePart(data.data(), data.size(), crc);
-    if (data.size() >= 0xffffffffu || packed.size() >= 0xffffffffu)
+    std::vector<std::string> pieces = deflatePartPieces(data.data(), data.size(), crc); // sets crc first
+    addPacked(name, std::move(pieces), crc, data.size(), like);
+}
+
+void Writer::addPacked(const std::string &name, std::vector<std::string> pieces, uint32_t crc, std::size_t size,
+                       const Entry *like)
+{
+    std::size_t packedSize = 0;
+    for (const std::string &p : pieces)
+        packedSize += p.size();
+    if (size >= 0xffffffffu || packedSize >= 0xffffffffu)
         throwFileFailure(m_path, Message::tr("%1 cannot be saved: a part would exceed 4 GiB."));
     const uint16_t flags = like ? (like->flags & 0x0800) : 0; // keep only "names are UTF-8"
     const uint16_t time = like ? like->dosTime : 0;
@@ -66,13 +75,16 @@ void Writer::addDeflated(const std::string &name, const std::string &data, const
     put16(local, time);
     put16(local, date);
     put32(local, crc);
-    put32(local, uint32_t(packed.size()));
-    put32(local, uint32_t(data.size()));
+    put32(local, uint32_t(packedSize));
+    put32(local, uint32_t(size));
     put16(local, uint16_t(name.size()));
     put16(local, 0);
     local += name;
     write(local);
-    write(packed);
+    for (std::string &p : pieces) {
+        write(p);
+        std::string().swap(p); // written: its memory goes back at once
+    }
 
     std::string c;
     put32(c, 0x02014b50);
@@ -83,8 +95,8 @@ void Writer::addDeflated(const std::string &name, const std::string &data, const
     put16(c, time);
     put16(c, date);
     put32(c, crc);
-    put32(c, uint32_t(packed.size()));
-    put32(c, uint32_t(data.size()));
+    put32(c, uint32_t(packedSize));
+    put32(c, uint32_t(size));
     put16(c, uint16_t(name.size()));
     put16(c, 0);
     put16(c, 0);

@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <string>
+#include <vector>
 
 namespace wb::zip {
 
@@ -17,6 +18,10 @@ public:
     void copyRaw(const Archive &from, const Entry &entry);
     // like: the entry being replaced (its time stamp and attributes are kept), or null.
     void addDeflated(const std::string &name, const std::string &data, const Entry *like);
+    // The same with data already deflated (raw, method 8): the stream in pieces that simply
+    // follow each other, written one by one; crc and size are the data's.
+    void addPacked(const std::string &name, std::vector<std::string> pieces, uint32_t crc, std::size_t size,
+                   const Entry *like);
     void finish(std::string_view comment);
 
 private:
