@@ -2,6 +2,7 @@
 // Formulas (shared, array, calc chain) are in ooxml_formulas.cpp.
 #include "ooxml_workbook.h"
 
+#include "cell_read_ahead.h"
 #include "rich_text_xml.h"
 #include "xml_scan.h"
 #include "../file_error.h"
@@ -45,11 +46,18 @@ std::optional<std::size_t> sharedIndex(const CellXml &c)
 
 QString OoxmlWorkbook::textOf(const CellXml &c)
 {
-    const std::string_view t = c.type;
-    if (t == "s") {
+    if (c.type == "s") {
         const auto index = sharedIndex(c);
         return index ? sharedStrings().text(*index) : QString();
     }
+    return *plainCellText(c, styles(), m_date1904);
+}
+
+std::optional<QString> plainCellText(const CellXml &c, const Styles &styles, bool date1904)
+{
+    const std::string_view t = c.type;
+    if (t == "s")
+        return std::nullopt;
     if (t == "str" || t == "e")
         return text::unescapeCellText(utf8(text::decodeXml(c.value)));
     if (t == "inlineStr")
@@ -70,8 +78,8 @@ QString OoxmlWorkbook::textOf(const CellXml &c)
     const auto number = text::parseStoredNumber(c.value);
     if (!number)
         return QString(); // not a number: no value this cell can be said to hold
-    if (styles().isDate(c.style))
-        if (const auto date = text::serialToText(*number, m_date1904))
+    if (styles.isDate(c.style))
+        if (const auto date = text::serialToText(*number, date1904))
             return *date;
     char buf[text::kNumberTextMax];
     return QString::fromLatin1(buf, int(text::numberTextTo(*number, buf)));
@@ -109,11 +117,34 @@ void OoxmlWorkbook::forEachCell(int sheet, const CellRange &range,
     RefBox box;
     box.add(range.top, range.left);
     box.add(range.bottom, range.right);
+    // A big sheet is parsed on a second core while the visitor works (see CellReadAhead).
+    std::unique_ptr<CellReadAhead> ahead;
+    if (CellReadAhead::worthIt(ws->index().cells.size())) {
+        const Styles *st = nullptr;
+        try {
+            st = &styles(); // loaded before the thread reads it
+        } catch (const Error &) {
+            // left to the cells that need it, as without the thread
+        }
+        if (st)
+            ahead = std::make_unique<CellReadAhead>(ws->indexedXml(), ws->index(), box, *st, m_date1904);
+    }
+    const std::string_view original = ws->indexedXml();
     CellXml c;
     ws->forEachStored(box, [&](int row, int column, std::string_view xml) {
-        if (!parseCellXml(xml, c))
-            return;
-        const QString text = textOf(c);
+        const CellReadAhead::Cell *pre = nullptr;
+        if (ahead && xml.data() >= original.data() && xml.data() < original.data() + original.size())
+            pre = ahead->take(std::size_t(xml.data() - original.data()));
+        QString text;
+        if (pre) {
+            if (!pre->parsed)
+                return;
+            text = pre->hasText ? pre->text : textOf(pre->xml);
+        } else {
+            if (!parseCellXml(xml, c))
+                return;
+            text = textOf(c);
+        }
         if (!text.isEmpty())
             visit(row, column, text);
     });

@@ -23,6 +23,8 @@ public:
     const std::string &part() const { return m_part; }
     const SheetIndex &index() const { return m_index; }
     const std::string &prefix() const { return m_index.prefix; }
+    // The bytes the index describes: the part as read (written cells live in the overlay).
+    std::string_view indexedXml() const { return m_xml; }
 
     // The cell's current element, empty when the cell is not stored.
     std::string_view cellXml(int row, int column) const;
