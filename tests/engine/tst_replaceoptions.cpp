@@ -291,21 +291,21 @@ private slots:
     void richTextKeepsItsRuns_data()
     {
         QTest::addColumn<QString>("source");
-        QTest::addColumn<bool>("part");
+        QTest::addColumn<QString>("options");
         QTest::addColumn<Pairs>("pairs");
         QTest::addColumn<QString>("runs"); // JSON as tools/richruns.py prints it
         QTest::addColumn<bool>("throughLibreOffice");
         const char *options = R"({"Data!B1": [["rED A", true, false], ["nd ", false, false]], "Data!B2": [["rED And ", null, null]]})";
         QTest::newRow("xlsxwriter's rich string and a plain twin")
-            << "xlsx/options.xlsx" << true << Pairs{{"ed a", "ED A"}, {"blue", ""}} << options << false;
+            << "xlsx/options.xlsx" << "part" << Pairs{{"ed a", "ED A"}, {"blue", ""}} << options << false;
         QTest::newRow("the same in LibreOffice's .xls")
-            << "xls/options.xls" << true << Pairs{{"ed a", "ED A"}, {"blue", ""}} << options << false;
+            << "xls/options.xls" << "part" << Pairs{{"ed a", "ED A"}, {"blue", ""}} << options << false;
         QTest::newRow("phonetic runs go, their properties stay")
-            << "xlsx/phonetic.xlsx" << true << Pairs{{"字", "子"}, {"&", "+"}}
+            << "xlsx/phonetic.xlsx" << "part" << Pairs{{"字", "子"}, {"&", "+"}}
             << R"({"Strings!A1": [["漢子", null, null], {"phonetic": [], "properties": true}],)"
                R"( "Strings!A2": [["bold", true, false], [" and + plain", false, false]]})" << false;
         QTest::newRow(".xls: the phonetic text goes, its properties stay")
-            << "xls/phonetic.xls" << true << Pairs{{"字", "子"}}
+            << "xls/phonetic.xls" << "part" << Pairs{{"字", "子"}}
             << R"({"Strings!A1": [["漢子", null, null], {"phonetic": [], "properties": true}]})" << false;
 
         // rich.xls (tests/engine/make_rich_fixtures.py): a match across a run boundary, a run
@@ -326,18 +326,25 @@ private slots:
         rich.insert("Rich!A4", longRuns);
         const Pairs pairs{{"ed a", "ED A"}, {"blue", ""}, {"tail", "end"}, {"n b", "N B"}, {"北京", "上海"}, {"KEY", "VALUE"}};
         QTest::newRow(".xls: runs kept around the matches, also through LibreOffice")
-            << "xls/rich.xls" << true << pairs << QString::fromUtf8(QJsonDocument(rich).toJson()) << true;
+            << "xls/rich.xls" << "part" << pairs << QString::fromUtf8(QJsonDocument(rich).toJson()) << true;
         QTest::newRow(".xls: a cell stored with its runs (RString), text before its first run")
-            << "xls/rstring.xls" << true << Pairs{{"the ", "a "}, {"rstring", "RString"}}
+            << "xls/rstring.xls" << "part" << Pairs{{"the ", "a "}, {"rstring", "RString"}}
             << R"({"Cells!A2": [["a ", false, false], ["RString", true, false], [" cell", false, false]]})" << false;
         QTest::newRow(".xls: the whole cell replaced is plain, as before")
-            << "xls/rich.xls" << false << Pairs{{"red and blue", "purple"}}
+            << "xls/rich.xls" << "" << Pairs{{"red and blue", "purple"}}
             << R"({"Rich!A1": [["purple", null, null]], "Rich!A5": [["purple", null, null]]})" << false;
+        // A regular expression with width ignored, over plain cells and a string with runs:
+        // the plain ones stay plain (read by xlrd and in LibreOffice's .xlsx of the result).
+        QTest::newRow(".xls: expressions ignoring width leave plain texts plain")
+            << "xls/options.xls" << "regex width part" << Pairs{{"(B)(C)", "[\\2\\1]"}, {"r(e)d", "R\\1D"}}
+            << R"({"Data!A7": [["Ａ[ＣＢ]１２３", null, null]], "Data!A11": [["A[CB] abc", null, null]],)"
+               R"( "Data!B1": [["ReD", true, false], [" and ", false, false], ["blue", false, true]],)"
+               R"( "Data!B2": [["ReD and blue", null, null]]})" << true;
     }
     void richTextKeepsItsRuns()
     {
         QFETCH(QString, source);
-        QFETCH(bool, part);
+        QFETCH(QString, options);
         QFETCH(Pairs, pairs);
         QFETCH(QString, runs);
         QFETCH(bool, throughLibreOffice);
@@ -345,8 +352,7 @@ private slots:
         QFile::remove(file);
         QVERIFY(QFile::copy(QStringLiteral(VELMO_TESTS_DIR "/data/") + source, file));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        ReplaceOptions o;
-        o.partOfCell = part;
+        const ReplaceOptions o = parseOptions(options);
         {
             ExcelDriver driver;
             QVERIFY(driver.open(file));
