@@ -42,6 +42,8 @@ public:
     int firstWhole(const QString &text, int from) const;
     // Whether some pair matches an empty cell.
     bool matchesEmpty() const { return m_matchesEmpty; }
+    // The pair's find text as given.
+    const QString &find(int pair) const { return m_pairs[pair].first; }
     // What the pair makes of a text it matches whole.
     QString wholeReplacement(int pair, const QString &text) const;
 

@@ -157,8 +157,10 @@ private:
         const bool read = m_driver.forEachSheetCellValue(m_sheet, area, [&](int row, int column, const QString &text) {
             if (m_hasEmptyFind)
                 filled.insert(cellKey(row, column), text);
-            else if (m_matcher.firstWhole(text, fromPair) >= 0)
-                hits.push_back({row, column, text});
+            else if (const int p = m_matcher.firstWhole(text, fromPair); p >= 0)
+                // A text equal to the find text is kept as the pair's (shared) copy: a hundred
+                // thousand hits then hold no texts of their own.
+                hits.push_back({row, column, text == m_matcher.find(p) ? m_matcher.find(p) : text});
         });
         if (!read) {
             // Cells not read would pass for empty ones and be written over.

@@ -56,7 +56,7 @@ public:
     const Cell *take(std::size_t begin);
 
 private:
-    static constexpr std::size_t kChunk = 512, kChunks = 16;
+    static constexpr std::size_t kChunk = 256, kChunks = 16;
     void produce();
 
     std::string_view m_xml;
