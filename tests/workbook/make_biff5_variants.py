@@ -7,6 +7,9 @@ stream (BoundSheet's lbPlyPos, Index's DBCell offsets) following.
   carries the Excel 97 version number (0x0600) in the 16-byte form, as Excel on the Mac and
   some other programs write it.
 - biff5_bare_sheets.xls: sheets without the optional Index, Dimensions and Window2 records.
+- biff5_sparse.xls: as sparse as readers take it: globals of BOF, CodePage, Font, Format, XF,
+  BoundSheet and EOF only (no Window1, no Style, no WriteAccess...), and sheets of a 6-byte BOF
+  with version 0, their cell records and EOF.
 - dual_stream.xls: a file as Excel saves "Microsoft Excel 97 & 5.0/95": a Workbook stream
   (LibreOffice's BIFF8) and a Book stream (gnumeric's BIFF5) of the same workbook.
 - dual_stream_other_sheets.xls: the same Workbook stream beside the Book stream of another
@@ -113,6 +116,17 @@ def bare(sub, globals_):
     return [r for r in sub if r[1] not in (INDEX, DIMENSIONS, WINDOW2)]
 
 
+SPARSE_GLOBALS = {0x0809, 0x000A, 0x0042, 0x0031, 0x041E, 0x00E0, 0x0085}
+CELL_RECORDS = {0x00FD, 0x0204, 0x00D6, 0x0203, 0x027E, 0x00BD, 0x0201, 0x00BE, 0x0205, 0x0006, 0x0207, 0x0221}
+
+
+def sparse(sub, globals_):
+    if globals_:
+        return [r for r in sub if r[1] in SPARSE_GLOBALS]
+    sub[0][2] = bytearray(struct.pack("<HHH", 0, 0x0010, 0))
+    return [r for r in sub if r[1] in CELL_RECORDS or r[1] in (BOF, EOF)]
+
+
 def dual(target, book_from=None):
     import subprocess
     import tempfile
@@ -150,6 +164,7 @@ def main():
     variant(bof8, sheet_bof8)
     barefile = os.path.join(DATA, "biff5_bare_sheets.xls")
     variant(barefile, bare)
+    variant(os.path.join(DATA, "biff5_sparse.xls"), sparse)
 
     def sheet_bof5(sub, globals_):
         if not globals_:

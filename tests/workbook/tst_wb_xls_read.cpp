@@ -43,6 +43,7 @@ private slots:
         QTest::newRow("Excel 95, code page 950, stream BOOK") << "biff5_cp950.xls";
         QTest::newRow("Excel 95, sheets' BOF of Excel 97") << "biff5_sheet_bof8.xls";
         QTest::newRow("Excel 95, sheets without Index, Dimensions, Window2") << "biff5_bare_sheets.xls";
+        QTest::newRow("Excel 95, sparse globals, 6-byte sheet BOFs of version 0") << "biff5_sparse.xls";
     }
     void everyCellAgreesWithXlrd()
     {

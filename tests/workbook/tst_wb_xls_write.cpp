@@ -492,8 +492,10 @@ private slots:
     {
         // Made by hand from gnumeric's file (make_biff5_variants.py): sheets whose BOF carries
         // the Excel 97 version in its 16-byte form, and sheets without Index, Dimensions and
-        // Window2. The globals say Excel 5: read and written as Excel 95, BOFs kept as they are.
-        for (const char *fixture : {"biff5_sheet_bof8.xls", "biff5_bare_sheets.xls"}) {
+        // Window2, and globals and sheets of the required records only (6-byte BOFs of version
+        // 0 in the sheets). The globals say Excel 5: read and written as Excel 95, BOFs kept as
+        // they are.
+        for (const char *fixture : {"biff5_sheet_bof8.xls", "biff5_bare_sheets.xls", "biff5_sparse.xls"}) {
             const QString name = QString::fromLatin1(fixture);
             editAndCheck(name, QStringLiteral("edited_") + name, {
                 {1, 1, 1, "replaced", "A1", "replaced"},
@@ -503,6 +505,11 @@ private slots:
             });
             const auto book = Workbook::open(m_dir.filePath(QStringLiteral("edited_") + name));
             QCOMPARE(book->usedRange(1).bottom, 300);
+            if (name == QLatin1String("biff5_sparse.xls")) { // no Window1 record to say it in
+                QVERIFY_EXCEPTION_THROWN(book->setActiveSheet(2), WriteRefused);
+                QVERIFY(!book->isModified());
+                continue;
+            }
             book->setActiveSheet(2); // with or without Window2 records
             book->save();
             QCOMPARE(Workbook::open(book->path())->activeSheet(), 2);
