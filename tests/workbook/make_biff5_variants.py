@@ -14,6 +14,8 @@ stream (BoundSheet's lbPlyPos, Index's DBCell offsets) following.
   (LibreOffice's BIFF8) and a Book stream (gnumeric's BIFF5) of the same workbook.
 - dual_stream_other_sheets.xls: the same Workbook stream beside the Book stream of another
   workbook (biff5_latin.xls): the copies cannot be kept in step.
+- short_bofs.xls: xlwt's Excel 97 workbook with every BOF record cut to the 8 bytes of its
+  version, type, build and year, as some writers leave them.
 - bad_sheet_bof5.xls: the other way round, LibreOffice's Excel 97 lo_mixed.xls with an Excel 5
   version in its sheets' BOF records (LibreOffice reads those sheets empty; refused).
 
@@ -87,19 +89,19 @@ def variant(target, change, source="biff5_latin.xls", name="Book"):
         ole.write_stream(name, new)
         ole.close()
     else:
-        write_cfb(target, source, new)
+        write_cfb(target, source, new, name)
 
 
-def write_cfb(target, source, book):
-    """A compound file holding the source's streams with Book replaced, by the compound-file
-    writer of make_cfb_fixtures.py."""
+def write_cfb(target, source, book, name="Book"):
+    """A compound file holding the source's streams with the workbook stream (name) replaced,
+    by the compound-file writer of make_cfb_fixtures.py."""
     sys.path.insert(0, DATA)
     import make_cfb_fixtures as cfb
     ole = olefile.OleFileIO(source)
     streams = [(p[0], ole.openstream(p).read()) for p in ole.listdir()]
     ole.close()
     with open(target, "wb") as f:
-        f.write(cfb.build([cfb.Entry(name, book if name == "Book" else data) for name, data in streams]))
+        f.write(cfb.build([cfb.Entry(n, book if n == name else data) for n, data in streams]))
 
 
 def sheet_bof8(sub, globals_):
@@ -165,6 +167,11 @@ def main():
     barefile = os.path.join(DATA, "biff5_bare_sheets.xls")
     variant(barefile, bare)
     variant(os.path.join(DATA, "biff5_sparse.xls"), sparse)
+
+    def short_bofs(sub, globals_):
+        sub[0][2] = sub[0][2][:8]
+        return sub
+    variant(os.path.join(DATA, "short_bofs.xls"), short_bofs, "xlwt_1904.xls", "Workbook")
 
     def sheet_bof5(sub, globals_):
         if not globals_:

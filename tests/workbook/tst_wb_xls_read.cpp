@@ -44,6 +44,7 @@ private slots:
         QTest::newRow("Excel 95, sheets' BOF of Excel 97") << "biff5_sheet_bof8.xls";
         QTest::newRow("Excel 95, sheets without Index, Dimensions, Window2") << "biff5_bare_sheets.xls";
         QTest::newRow("Excel 95, sparse globals, 6-byte sheet BOFs of version 0") << "biff5_sparse.xls";
+        QTest::newRow("Excel 97, BOF records of 8 bytes") << "short_bofs.xls";
     }
     void everyCellAgreesWithXlrd()
     {

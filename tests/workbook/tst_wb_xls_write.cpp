@@ -516,6 +516,17 @@ private slots:
         }
     }
 
+    void shortBofRecordsAreKept()
+    {
+        // xlwt's workbook with every BOF cut to 8 bytes (make_biff5_variants.py): read and
+        // written like the 16-byte form Excel writes.
+        editAndCheck(QStringLiteral("short_bofs.xls"), QStringLiteral("edited_short_bofs.xls"), {
+            {0, 1, 1, "replaced", "A1", "replaced"},
+            {0, 40, 3, "new row", "C40", "new row"},
+            {1, 3, 3, "second sheet cell", "C3", "second sheet cell"},
+        });
+    }
+
     void excel95RefusesWhatItCannotHold_data()
     {
         QTest::addColumn<QString>("fixture");
