@@ -1,7 +1,10 @@
-// Reading a big sheet with a second thread that parses cells ahead of the reader: every cell
-// must be visited once, in order, with the text cellText gives, also while the visitor writes
-// cells, and a visitor that throws must leave the workbook readable. The workbooks (every kind
-// of value, shared and inline strings) are written by xlsxwriter when the suite starts.
+// Big sheets are read on two threads: the cell table is indexed in two halves side by side,
+// and cells are parsed ahead of the reader. Every cell must be visited once, in order, with
+// the text cellText gives, also while the visitor writes cells; a visitor that throws must
+// leave the workbook readable; a second half started inside a comment or CDATA section, or
+// on rows that name no number, must not change what is read, and a damaged sheet must be
+// refused as it is without the split. The workbooks are written when the suite starts
+// (make_read_ahead_books.py: xlsxwriter, and zipfile for hand-written layouts).
 #include "probe.h"
 #include "workbook.h"
 
@@ -117,6 +120,58 @@ private slots:
         QCOMPARE(sheet.value(QStringLiteral("A2000")).toArray().at(1).toString(), QStringLiteral("before 1!"));
         QCOMPARE(sheet.value(QStringLiteral("B4000")).toArray().at(1).toString(), QStringLiteral("4998.75"));
         QCOMPARE(written, 4000 + 800);
+    }
+
+    void splitIndex_data()
+    {
+        QTest::addColumn<QString>("variant");
+        for (const char *v : {"plain", "comment", "cdata", "implicit"})
+            QTest::newRow(v) << QString::fromLatin1(v);
+    }
+    void splitIndex()
+    {
+        QFETCH(QString, variant);
+        const auto book = Workbook::open(m_dir.filePath(QStringLiteral("split-%1.xlsx").arg(variant)));
+        const CellRange used = book->usedRange(0);
+        // The rows after a comment or CDATA section are numbered 10,000 higher; the rows
+        // inside them are text.
+        const bool trapped = variant == QLatin1String("comment") || variant == QLatin1String("cdata");
+        QCOMPARE(used.top, 1);
+        QCOMPARE(used.bottom, trapped ? 130000 : 120000);
+        QCOMPARE(used.right, 2);
+        int cells = 0, trap = 0;
+        book->forEachCell(0, used, [&](int row, int column, const QString &text) {
+            ++cells;
+            if (text.startsWith(QLatin1String("<row")))
+                ++trap; // the CDATA section's text, in column A of its row
+            else
+                QCOMPARE(text, column == 1 ? QString::number(row) : QStringLiteral("row %1").arg(row));
+        });
+        QCOMPARE(trap, variant == QLatin1String("cdata") ? 1 : 0);
+        QCOMPARE(cells, 240000 + trap);
+        QCOMPARE(book->cellText(0, 120000, 2), QStringLiteral("row 120000"));
+        QCOMPARE(book->cellText(0, 60001, 1), QStringLiteral("60001"));
+    }
+
+    void splitIndexRefusesADamagedSheet_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("rows going back in the middle") << "backwards" << "rows out of order";
+        QTest::newRow("cells out of order near the end") << "damaged" << "cells out of order";
+    }
+    void splitIndexRefusesADamagedSheet()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QString, reason);
+        QString message;
+        try {
+            const auto book = Workbook::open(m_dir.filePath(QStringLiteral("split-%1.xlsx").arg(variant)));
+            book->usedRange(0);
+        } catch (const Error &e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(message.contains(reason), qPrintable(message));
     }
 
     void visitorThatThrows()

@@ -3,9 +3,12 @@
 #include "xml_scan.h"
 #include "../file_error.h"
 #include "../workbook.h"
+#include "../platform/os.h"
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace wb::ooxml {
 
@@ -113,6 +116,19 @@ uint32_t parseUInt(std::string_view v)
 
 } // namespace
 
+// Where a scan of the cell table stands, and what it fills.
+struct SheetIndex::TableScan
+{
+    std::vector<RowEntry> &rows;
+    std::vector<CellEntry> &cells;
+    RefBox &used, &stored;
+    std::size_t pos;
+    uint32_t lastRow = 0, lastColumn = 0;
+    bool stopped = false;          // at stopAt, outside any row
+    bool firstRowNumbered = false; // the first row it met names its number
+    std::size_t close = 0;         // start of </sheetData>
+};
+
 bool SheetIndex::isMainPrefix(std::string_view p) const
 {
     if (p == prefix)
@@ -163,6 +179,185 @@ void SheetIndex::checkDeclarations(std::string_view tag, const QString &path, co
     }
 }
 
+std::size_t SheetIndex::splitPoint(std::string_view xml) const
+{
+    // Below a few megabytes the scan takes milliseconds: not worth a thread.
+    constexpr std::size_t kMinSplit = 4u << 20;
+    if (xml.size() - sheetDataTagEnd < kMinSplit || !otherPrefixes.empty() || platform::usableCores() < 2)
+        return std::string_view::npos;
+    const std::string open = "<" + prefix + "row";
+    for (std::size_t at = xml.find(open, sheetDataTagEnd + (xml.size() - sheetDataTagEnd) / 2);
+         at != std::string_view::npos; at = xml.find(open, at + 1)) {
+        const char after = at + open.size() < xml.size() ? xml[at + open.size()] : 0;
+        if (isSpace(after) || after == '>' || after == '/')
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// The rows and cells from t.pos on, up to the end of the cell table or, when stopAt is a
+// position, up to a tag starting there outside any row (t.stopped).
+void SheetIndex::scanTable(std::string_view xml, const QString &path, const std::string &part, TableScan &t,
+                           std::size_t stopAt) const
+{
+    Scanner s{xml.data(), xml.size(), path, part};
+    auto &rows = t.rows;
+    auto &cells = t.cells;
+    auto &used = t.used;
+    auto &stored = t.stored;
+    std::vector<Attribute> attrs;
+    std::string cellClose = "</" + prefix + "c>";
+    const std::size_t pn = prefix.size();
+    std::size_t pos = t.pos;
+    RowEntry *row = nullptr;
+    uint32_t &lastRow = t.lastRow, &lastColumn = t.lastColumn;
+    for (;;) {
+        const char *lt = static_cast<const char *>(std::memchr(s.b + pos, '<', s.n - pos));
+        if (!lt || lt + 1 >= s.b + s.n)
+            s.fail(QT_TRANSLATE_NOOP("wb", "unexpected end"));
+        const std::size_t at = std::size_t(lt - s.b);
+        if (at == stopAt && !row) {
+            t.pos = at;
+            t.stopped = true;
+            return;
+        }
+        if (lt[1] == '!' || lt[1] == '?') {
+            pos = s.skipSpecial(at);
+            continue;
+        }
+        if (lt[1] == '/') {
+            const std::size_t gt = s.tagEnd(at);
+            const std::string_view qname = tagName(std::string_view(lt + 1, gt - at));
+            if (isMainPrefix(prefixOf(qname))) {
+                const std::string_view name = localName(qname);
+                if (name == "sheetData") {
+                    t.close = at;
+                    break;
+                }
+                if (name == "row" && row) {
+                    row->contentEnd = uint32_t(at);
+                    row->end = uint32_t(gt + 1);
+                    row = nullptr;
+                }
+            }
+            pos = gt + 1;
+            continue;
+        }
+        // The hot path: a cell element, recognised without building its name.
+        bool isCell = at + 3 + pn < s.n && std::memcmp(lt + 1, prefix.data(), pn) == 0 && lt[1 + pn] == 'c'
+            && (isSpace(lt[2 + pn]) || lt[2 + pn] == '>' || lt[2 + pn] == '/');
+        std::size_t cellPrefix = pn;
+        if (!isCell && !otherPrefixes.empty()) {
+            // A sheet that binds its namespace to more than one prefix.
+            const std::size_t gt = s.tagEnd(at);
+            const std::string_view qname = tagName(std::string_view(lt, gt + 1 - at));
+            if (localName(qname) == "c" && isMainPrefix(prefixOf(qname))) {
+                isCell = true;
+                cellPrefix = prefixOf(qname).size();
+                cellClose = "</" + std::string(prefixOf(qname)) + "c>";
+            }
+        }
+        if (isCell) {
+            if (!row)
+                s.fail(QT_TRANSLATE_NOOP("wb", "a cell outside a row"));
+            CellEntry c{0, 0, 0, uint32_t(at), 0};
+            int col = 0;
+            uint32_t style = 0;
+            bool declares = false;
+            const std::size_t gt = scanCellTag(s, at + 2 + cellPrefix, col, style, declares);
+            if (declares)
+                checkDeclarations(xml.substr(at, gt + 1 - at), path, part);
+            if (col == 0)
+                col = int(lastColumn) + 1; // r is optional: the next column
+            if (uint32_t(col) <= lastColumn || col > kMaxColumns)
+                s.fail(QT_TRANSLATE_NOOP("wb", "cells out of order"));
+            lastColumn = uint32_t(col);
+            c.column = uint16_t(col);
+            if (s.b[gt - 1] == '/') {
+                pos = gt + 1;
+            } else {
+                // Children (<v>, <f>, <is>) hold no raw '<' in their text but in a CDATA
+                // section: every other '<' is a tag.
+                for (std::size_t k = gt + 1;;) {
+                    const char *q = static_cast<const char *>(std::memchr(s.b + k, '<', s.n - k));
+                    if (!q || q + 2 >= s.b + s.n)
+                        s.fail(QT_TRANSLATE_NOOP("wb", "unexpected end"));
+                    k = std::size_t(q - s.b);
+                    if (q[1] == '/') {
+                        if (xml.compare(k, cellClose.size(), cellClose) == 0) {
+                            pos = k + cellClose.size();
+                            break;
+                        }
+                        ++k;
+                        continue;
+                    }
+                    if (q[1] == '!' || q[1] == '?') {
+                        k = s.skipSpecial(k);
+                        continue;
+                    }
+                    c.flags |= HasValue;
+                    std::string_view child(q + 1, std::min<std::size_t>(s.n - k - 1, 64));
+                    child = localName(child.substr(0, child.find_first_of(" \t\r\n/>")));
+                    if (child == "f")
+                        c.flags |= HasFormula;
+                    ++k;
+                }
+            }
+            if (cellPrefix != pn)
+                cellClose = "</" + prefix + "c>";
+            c.end = uint32_t(pos);
+            if (c.flags & HasValue || style != 0)
+                used.add(int(row->row), col);
+            stored.add(int(row->row), col);
+            cells.push_back(c);
+            ++row->cellCount;
+            continue;
+        }
+        const std::size_t gt = s.tagEnd(at);
+        const std::string_view tag(lt, gt + 1 - at);
+        const std::string_view qname = tagName(tag);
+        const bool selfClosing = lt[gt - at - 1] == '/';
+        if (localName(qname) == "row" && isMainPrefix(prefixOf(qname))) {
+            if (row)
+                s.fail(QT_TRANSLATE_NOOP("wb", "a row inside a row"));
+            if (!parseAttributes(tag, attrs))
+                s.fail(QT_TRANSLATE_NOOP("wb", "a malformed row"));
+            uint32_t r = 0;
+            for (const Attribute &a : attrs) {
+                if (a.name == "r")
+                    r = parseUInt(a.value);
+                else if (a.name.compare(0, 5, "xmlns") == 0)
+                    checkDeclarations(tag, path, part);
+            }
+            if (rows.empty())
+                t.firstRowNumbered = r != 0;
+            if (r == 0)
+                r = lastRow + 1;
+            if (r <= lastRow || r > uint32_t(kMaxRows))
+                s.fail(QT_TRANSLATE_NOOP("wb", "rows out of order"));
+            lastRow = r;
+            lastColumn = 0;
+            rows.push_back({r, uint32_t(at), uint32_t(gt + 1), uint32_t(gt + 1), uint32_t(gt + 1),
+                            uint32_t(cells.size()), 0, selfClosing});
+            if (!selfClosing)
+                row = &rows.back();
+            pos = gt + 1;
+            continue;
+        }
+        // Anything else (extLst in a row, an element of another namespace): skipped whole.
+        if (selfClosing) {
+            pos = gt + 1;
+        } else {
+            const std::string close = "</" + std::string(qname) + ">";
+            pos = s.find(close, gt + 1) + close.size();
+        }
+    }
+    if (row)
+        s.fail(QT_TRANSLATE_NOOP("wb", "an unclosed row"));
+    t.pos = pos;
+    t.stopped = false;
+}
+
 void SheetIndex::build(std::string_view xml, const QString &path, const std::string &part)
 {
     if (xml.size() >= 0xffffffffu)
@@ -206,155 +401,69 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
     // Reserving for the densest plausible sheet avoids regrowing a big vector; pages never
     // touched cost no memory.
     cells.reserve(xml.size() / 24);
-    std::vector<Attribute> attrs;
-    std::string cellClose = "</" + prefix + "c>";
-    const std::size_t pn = prefix.size();
-    std::size_t pos = sheetDataTagEnd;
-    RowEntry *row = nullptr;
-    uint32_t lastRow = 0, lastColumn = 0;
     if (sheetDataSelfClosing) {
         sheetDataClose = sd;
     } else {
-        for (;;) {
-            const char *lt = static_cast<const char *>(std::memchr(s.b + pos, '<', s.n - pos));
-            if (!lt || lt + 1 >= s.b + s.n)
-                s.fail(QT_TRANSLATE_NOOP("wb", "unexpected end"));
-            const std::size_t at = std::size_t(lt - s.b);
-            if (lt[1] == '!' || lt[1] == '?') {
-                pos = s.skipSpecial(at);
-                continue;
-            }
-            if (lt[1] == '/') {
-                const std::size_t gt = s.tagEnd(at);
-                const std::string_view qname = tagName(std::string_view(lt + 1, gt - at));
-                if (isMainPrefix(prefixOf(qname))) {
-                    const std::string_view name = localName(qname);
-                    if (name == "sheetData") {
-                        sheetDataClose = at;
-                        break;
-                    }
-                    if (name == "row" && row) {
-                        row->contentEnd = uint32_t(at);
-                        row->end = uint32_t(gt + 1);
-                        row = nullptr;
-                    }
+        TableScan first{rows, cells, used, stored, sheetDataTagEnd};
+        const std::size_t split = splitPoint(xml);
+        if (split == std::string_view::npos) {
+            scanTable(xml, path, part, first, std::string_view::npos);
+        } else {
+            // A big table is scanned in two halves side by side. The second starts at a row
+            // tag past the middle, on the guess that it is one (not inside a comment or CDATA
+            // section) and that the row names its number; the first half, scanning up to that
+            // tag, tells whether it was. When the guess fails, or the second half finds the
+            // sheet damaged, the first scan goes on alone, as without the split.
+            std::vector<RowEntry> rows2;
+            std::vector<CellEntry> cells2;
+            RefBox used2, stored2;
+            TableScan second{rows2, cells2, used2, stored2, split};
+            bool secondOk = false;
+            const auto scanSecond = [&] {
+                try {
+                    cells2.reserve((xml.size() - split) / 24);
+                    scanTable(xml, path, part, second, std::string_view::npos);
+                    secondOk = !rows2.empty() && rows2.front().begin == split && second.firstRowNumbered;
+                } catch (...) {
+                    secondOk = false;
                 }
-                pos = gt + 1;
-                continue;
+            };
+            std::thread helper;
+            try {
+                helper = std::thread(scanSecond);
+            } catch (const std::system_error &) {
+                // no thread: the first scan does it all
             }
-            // The hot path: a cell element, recognised without building its name.
-            bool isCell = at + 3 + pn < s.n && std::memcmp(lt + 1, prefix.data(), pn) == 0 && lt[1 + pn] == 'c'
-                && (isSpace(lt[2 + pn]) || lt[2 + pn] == '>' || lt[2 + pn] == '/');
-            std::size_t cellPrefix = pn;
-            if (!isCell && !otherPrefixes.empty()) {
-                // A sheet that binds its namespace to more than one prefix.
-                const std::size_t gt = s.tagEnd(at);
-                const std::string_view qname = tagName(std::string_view(lt, gt + 1 - at));
-                if (localName(qname) == "c" && isMainPrefix(prefixOf(qname))) {
-                    isCell = true;
-                    cellPrefix = prefixOf(qname).size();
-                    cellClose = "</" + std::string(prefixOf(qname)) + "c>";
-                }
+            try {
+                scanTable(xml, path, part, first, helper.joinable() ? split : std::string_view::npos);
+            } catch (...) {
+                if (helper.joinable())
+                    helper.join();
+                throw;
             }
-            if (isCell) {
-                if (!row)
-                    s.fail(QT_TRANSLATE_NOOP("wb", "a cell outside a row"));
-                CellEntry c{0, 0, 0, uint32_t(at), 0};
-                int col = 0;
-                uint32_t style = 0;
-                bool declares = false;
-                const std::size_t gt = scanCellTag(s, at + 2 + cellPrefix, col, style, declares);
-                if (declares)
-                    checkDeclarations(xml.substr(at, gt + 1 - at), path, part);
-                if (col == 0)
-                    col = int(lastColumn) + 1; // r is optional: the next column
-                if (uint32_t(col) <= lastColumn || col > kMaxColumns)
-                    s.fail(QT_TRANSLATE_NOOP("wb", "cells out of order"));
-                lastColumn = uint32_t(col);
-                c.column = uint16_t(col);
-                if (s.b[gt - 1] == '/') {
-                    pos = gt + 1;
+            if (helper.joinable())
+                helper.join();
+            if (first.stopped) {
+                if (secondOk && rows2.front().row > first.lastRow) {
+                    const uint32_t base = uint32_t(cells.size());
+                    for (RowEntry &r : rows2)
+                        r.firstCell += base;
+                    rows.insert(rows.end(), rows2.begin(), rows2.end());
+                    cells.insert(cells.end(), cells2.begin(), cells2.end());
+                    used.add(used2);
+                    stored.add(stored2);
+                    first.close = second.close;
                 } else {
-                    // Children (<v>, <f>, <is>) hold no raw '<' in their text but in a CDATA
-                    // section: every other '<' is a tag.
-                    for (std::size_t k = gt + 1;;) {
-                        const char *q = static_cast<const char *>(std::memchr(s.b + k, '<', s.n - k));
-                        if (!q || q + 2 >= s.b + s.n)
-                            s.fail(QT_TRANSLATE_NOOP("wb", "unexpected end"));
-                        k = std::size_t(q - s.b);
-                        if (q[1] == '/') {
-                            if (xml.compare(k, cellClose.size(), cellClose) == 0) {
-                                pos = k + cellClose.size();
-                                break;
-                            }
-                            ++k;
-                            continue;
-                        }
-                        if (q[1] == '!' || q[1] == '?') {
-                            k = s.skipSpecial(k);
-                            continue;
-                        }
-                        c.flags |= HasValue;
-                        std::string_view child(q + 1, std::min<std::size_t>(s.n - k - 1, 64));
-                        child = localName(child.substr(0, child.find_first_of(" \t\r\n/>")));
-                        if (child == "f")
-                            c.flags |= HasFormula;
-                        ++k;
-                    }
+                    scanTable(xml, path, part, first, std::string_view::npos);
                 }
-                if (cellPrefix != pn)
-                    cellClose = "</" + prefix + "c>";
-                c.end = uint32_t(pos);
-                if (c.flags & HasValue || style != 0)
-                    used.add(int(row->row), col);
-                stored.add(int(row->row), col);
-                cells.push_back(c);
-                ++row->cellCount;
-                continue;
-            }
-            const std::size_t gt = s.tagEnd(at);
-            const std::string_view tag(lt, gt + 1 - at);
-            const std::string_view qname = tagName(tag);
-            const bool selfClosing = lt[gt - at - 1] == '/';
-            if (localName(qname) == "row" && isMainPrefix(prefixOf(qname))) {
-                if (row)
-                    s.fail(QT_TRANSLATE_NOOP("wb", "a row inside a row"));
-                if (!parseAttributes(tag, attrs))
-                    s.fail(QT_TRANSLATE_NOOP("wb", "a malformed row"));
-                uint32_t r = 0;
-                for (const Attribute &a : attrs) {
-                    if (a.name == "r")
-                        r = parseUInt(a.value);
-                    else if (a.name.compare(0, 5, "xmlns") == 0)
-                        checkDeclarations(tag, path, part);
-                }
-                if (r == 0)
-                    r = lastRow + 1;
-                if (r <= lastRow || r > uint32_t(kMaxRows))
-                    s.fail(QT_TRANSLATE_NOOP("wb", "rows out of order"));
-                lastRow = r;
-                lastColumn = 0;
-                rows.push_back({r, uint32_t(at), uint32_t(gt + 1), uint32_t(gt + 1), uint32_t(gt + 1),
-                                uint32_t(cells.size()), 0, selfClosing});
-                if (!selfClosing)
-                    row = &rows.back();
-                pos = gt + 1;
-                continue;
-            }
-            // Anything else (extLst in a row, an element of another namespace): skipped whole.
-            if (selfClosing) {
-                pos = gt + 1;
-            } else {
-                const std::string close = "</" + std::string(qname) + ">";
-                pos = s.find(close, gt + 1) + close.size();
             }
         }
-        if (row)
-            s.fail(QT_TRANSLATE_NOOP("wb", "an unclosed row"));
+        sheetDataClose = first.close;
     }
 
     if (const std::size_t p = findElement(xml, "sheetProtection", sheetDataClose); p != std::string_view::npos) {
         const std::size_t gt = s.tagEnd(p);
+        std::vector<Attribute> attrs;
         if (parseAttributes(xml.substr(p, gt + 1 - p), attrs))
             for (const Attribute &a : attrs)
                 if (a.name == "sheet")

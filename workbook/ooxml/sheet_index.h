@@ -75,6 +75,11 @@ public:
     std::size_t lowerRow(int row) const;
 
 private:
+    struct TableScan;
+    // Where a second thread may start scanning the cell table (npos: not worth it).
+    std::size_t splitPoint(std::string_view xml) const;
+    void scanTable(std::string_view xml, const QString &path, const std::string &part, TableScan &t,
+                   std::size_t stopAt) const;
     bool isMainPrefix(std::string_view p) const;
     // The first SpreadsheetML element of that local name starting in [from, to), npos if none.
     std::size_t findElement(std::string_view xml, std::string_view local, std::size_t from,
