@@ -2,9 +2,14 @@
 
 #include "xml_scan.h"
 #include "../file_error.h"
+#include "../platform/os.h"
+#include "../zip/deflate_codec.h"
 #include "../zip/zip_writer.h"
 
 #include <QUrl>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace wb::ooxml {
 
@@ -232,20 +237,88 @@ void Package::removeOverride(const std::string &part)
 
 void Package::save(QIODevice &out, const QString &displayPath) const
 {
+    // Every written part is deflated before the archive is written: the biggest in pieces on
+    // all cores, the others meanwhile on a thread of their own, so that a new string table of
+    // some size does not wait for the sheet's last piece.
+    struct Packed
+    {
+        std::vector<std::string> pieces;
+        uint32_t crc = 0;
+        bool taken = false;
+    };
+    std::map<std::string, Packed> packed;
+    const std::string *biggest = nullptr;
+    std::size_t others = 0;
+    for (const auto &[key, bytes] : m_written) {
+        packed[key];
+        if (!biggest || bytes.size() > m_written.at(*biggest).size())
+            biggest = &key;
+        others += bytes.size();
+    }
+    const auto deflate = [&](const std::string &key) {
+        Packed &p = packed.at(key);
+        const std::string &bytes = m_written.at(key);
+        p.pieces = zip::deflatePartPieces(bytes.data(), bytes.size(), p.crc);
+    };
+    const auto deflateOthers = [&] {
+        for (const auto &kv : m_written)
+            if (&kv.first != biggest)
+                deflate(kv.first);
+    };
+    if (biggest) {
+        others -= m_written.at(*biggest).size();
+        std::thread helper;
+        std::exception_ptr helperFailure;
+        // A few kilobytes deflate in less time than a thread takes to start.
+        if (others >= (64u << 10) && platform::usableCores() > 1) {
+            try {
+                helper = std::thread([&] {
+                    try {
+                        deflateOthers();
+                    } catch (...) {
+                        helperFailure = std::current_exception();
+                    }
+                });
+            } catch (const std::system_error &) {
+                // no thread: all of them here
+            }
+        }
+        try {
+            deflate(*biggest);
+            if (!helper.joinable())
+                deflateOthers();
+        } catch (...) {
+            if (helper.joinable())
+                helper.join();
+            throw;
+        }
+        if (helper.joinable())
+            helper.join();
+        if (helperFailure)
+            std::rethrow_exception(helperFailure);
+    }
+
     zip::Writer w(out, displayPath);
+    const auto add = [&](const std::string &name, const std::string &key, const zip::Entry *like) {
+        Packed &p = packed.at(key);
+        if (p.taken)
+            deflate(key); // a name the archive holds twice: packed once more
+        p.taken = true;
+        w.addPacked(name, std::move(p.pieces), p.crc, m_written.at(key).size(), like);
+    };
     for (const zip::Entry &e : m_zip->entries()) {
         const std::string key = zip::partKey(e.name);
         if (m_removed.count(key))
             continue;
-        if (const auto it = m_written.find(key); it != m_written.end())
-            w.addDeflated(e.name, it->second, &e);
+        if (m_written.count(key))
+            add(e.name, key, &e);
         else
             w.copyRaw(*m_zip, e);
     }
     for (const std::string &key : m_added) {
         if (m_removed.count(key) || !m_written.count(key))
             continue;
-        w.addDeflated(m_writtenName.at(key), m_written.at(key), nullptr);
+        add(m_writtenName.at(key), key, nullptr);
     }
     w.finish(m_zip->comment());
 }
