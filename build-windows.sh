@@ -53,16 +53,6 @@ cmake --build "$WIN_BUILD" -j"$(nproc)" --target velmoexcel velmoexcel-cli "${su
 "$ROOT/packaging/windows/package.sh" "$WIN_BUILD" "$PREFIX" "$ROOT/dist/windows" "$VERSION"
 
 if [ "$run_tests" = 1 ]; then
-    export VELMO_WINDOWS_DEPS="$PREFIX"
-    cd "$WIN_BUILD"
-    # One Wine server and its services for the whole run, started apart from the suites: a
-    # service started by a suite would hold the suite's output open and CTest would wait for it.
-    export WINEPREFIX="${WINEPREFIX:-$WIN_CACHE_ROOT/wine-prefix}"
-    "$ROOT/packaging/windows/wine-run.sh" cmd /c ver >/dev/null 2>&1 # the prefix, made once
-    wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
-    wineserver -p
-    "$ROOT/packaging/windows/wine-run.sh" wineboot >/dev/null 2>&1 </dev/null
-    trap 'wineserver -k' EXIT
-    ctest --output-on-failure -j"$(nproc)" -R "^($(IFS='|'; echo "${suites[*]}"))\$"
+    VELMO_WINDOWS_DEPS="$PREFIX" "$ROOT/packaging/windows/run-suites.sh" "$WIN_BUILD" \
+        -j"$(nproc)" -R "^($(IFS='|'; echo "${suites[*]}"))\$"
 fi

@@ -17,7 +17,7 @@ source "$HERE/env.sh"
 log() { echo "[windows deps] $*" >&2; }
 
 # Raise when what is built here changes: a cache of another revision is removed and rebuilt.
-DEPS_REVISION=1
+DEPS_REVISION=2
 key="r$DEPS_REVISION-$(sha256sum < "$HERE/mingw-toolchain.cmake" | cut -c1-8)"
 CACHE="$WIN_CACHE_ROOT/$key"
 PREFIX="$CACHE/prefix"
@@ -78,7 +78,7 @@ build_qt() {
     mkdir -p "$CACHE/build-qt"
     ( cd "$CACHE/build-qt" && "$src/configure" -xplatform win32-g++ -device-option CROSS_COMPILE=$HOST- \
           -prefix "$PREFIX/qt" -opensource -confirm-license -release -shared \
-          -nomake examples -nomake tests -no-opengl -no-dbus -no-icu -no-openssl -no-freetype \
+          -nomake examples -nomake tests -no-opengl -no-dbus -no-icu -no-openssl -qt-freetype \
           -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -qt-harfbuzz \
           -no-feature-network -no-feature-sql -no-feature-xml -no-feature-concurrent \
           -no-feature-printer -no-feature-tabletevent > "$CACHE/qt-configure.log" 2>&1 ) \

@@ -91,8 +91,10 @@ private slots:
         w.addCommandLineWorkbooks({QStringLiteral("/data/REPORT.XLS"), QStringLiteral("/data/b.xlsx")});
         QCOMPARE(child<QTableWidget>(w, "tableWidget_list1")->rowCount(), 0);
         QCOMPARE(modals.boxes.size(), 1);
+        // The name as the system writes it: Z:\data\REPORT.XLS on Windows.
+        const QString shown = QDir::toNativeSeparators(QFileInfo(QStringLiteral("/data/REPORT.XLS")).absoluteFilePath());
         QCOMPARE(modals.warnings(&w).first(),
-                 QStringLiteral("警告 命令行给出的文件未加入列表: 第一个文件 /data/REPORT.XLS 的名称不以xls或xlsx结尾 @"));
+                 QStringLiteral("警告 命令行给出的文件未加入列表: 第一个文件 %1 的名称不以xls或xlsx结尾 @").arg(shown));
     }
 };
 

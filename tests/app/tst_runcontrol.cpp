@@ -4,6 +4,7 @@
 #include "windowdriver.h"
 #include "workgate.h"
 #include "xlsxfixture.h"
+#include "../tools/hostprocess.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -267,7 +268,7 @@ private slots:
         QCOMPARE(boxes(), QStringList());
         QCOMPARE(cells(xlsx), (QVariantMap{{"A1", "for the xlsx"}}));
 
-        QProcess probe;
+        HostProcess probe;
         probe.start(xlsxfixture::python(), {QStringLiteral(VELMO_TESTS_DIR "/workbook/xls_probe.py"), "cells", xls});
         QVERIFY(probe.waitForFinished(60000) && probe.exitCode() == 0);
         const QJsonObject sheets = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();

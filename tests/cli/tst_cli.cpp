@@ -1,5 +1,6 @@
 // velmoexcel-cli end to end, on workbooks made and checked by openpyxl.
 #include "xlsxfixture.h"
+#include "../tools/hostprocess.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,7 +66,7 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err.join('\n')));
         QCOMPARE(r.out, QStringList{book + ": 5 cells changed"}); // "5" is in A2 and E11
-        QProcess probe;
+        HostProcess probe;
         probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELMO_TESTS_DIR "/workbook/xls_probe.py"), "cells", book});
         QVERIFY(probe.waitForFinished(60000));
         const QJsonObject data = QJsonDocument::fromJson(probe.readAllStandardOutput()).object()["Data"].toObject();

@@ -1,6 +1,7 @@
 // velmoexcel-cli --report: the CSV read back by python's csv module and by LibreOffice, its
 // rows checked against the saved workbooks as openpyxl and xlrd read them.
 #include "xlsxfixture.h"
+#include "../tools/hostprocess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +28,7 @@ class ReportTest : public QObject
     }
     static QJsonObject python(const QString &script, const QStringList &arguments)
     {
-        QProcess p;
+        HostProcess p;
         p.start(fx::python(), QStringList{script} + arguments);
         if (!p.waitForFinished(300000) || p.exitCode() != 0) {
             qWarning() << p.readAllStandardError();

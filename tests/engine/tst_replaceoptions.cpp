@@ -8,6 +8,7 @@
 #include "rep.h"
 #include "replacealgorithm.h"
 #include "sheetreference.h"
+#include "../tools/hostprocess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -362,14 +363,14 @@ private slots:
         }
         const QJsonObject expected = QJsonDocument::fromJson(runs.toUtf8()).object();
         const auto runsOf = [&](const QString &path) {
-            QProcess p;
+            HostProcess p;
             p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(VELMO_TESTS_DIR "/tools/richruns.py"), path} + expected.keys());
             return p.waitForFinished(60000) && p.exitCode() == 0 ? QJsonDocument::fromJson(p.readAllStandardOutput()).object() : QJsonObject();
         };
         QCOMPARE(runsOf(file), expected);
         if (throughLibreOffice) {
             QTemporaryDir out;
-            QProcess soffice;
+            HostProcess soffice;
             soffice.start(QStringLiteral("soffice"), {"-env:UserInstallation=file://" + out.filePath("profile"), "--headless",
                                                       "--convert-to", "xlsx", "--outdir", out.path(), file});
             QVERIFY(soffice.waitForFinished(300000));

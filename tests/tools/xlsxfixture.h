@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
+#include "hostprocess.h"
 
 namespace xlsxfixture {
 
@@ -24,7 +25,7 @@ inline bool make(const QString &path, const QJsonObject &description)
         return false;
     f.write(QJsonDocument(description).toJson());
     f.close();
-    QProcess p;
+    HostProcess p;
     p.start(python(), {tool(), QStringLiteral("make"), descriptionPath, path});
     const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!ok)
@@ -43,7 +44,7 @@ inline bool makeSheet(const QString &path, const QVariantMap &cells)
 // {"active": n, "sheets": {"name": {"A1": "text", ...}}}, every value as text.
 inline QJsonObject dump(const QString &path)
 {
-    QProcess p;
+    HostProcess p;
     p.start(python(), {tool(), QStringLiteral("dump"), path});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         qWarning() << "openpyxl could not read" << path << p.readAllStandardError();

@@ -1,5 +1,6 @@
 // The message catalogue against the sources, and choosing the language of the messages.
 #include "messagelanguage.h"
+#include "../tools/hostprocess.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -91,7 +92,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(VELMO_SOURCE_DIR "/") + kCatalogue, copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-        QProcess lupdate;
+        HostProcess lupdate;
         lupdate.setWorkingDirectory(QStringLiteral(VELMO_SOURCE_DIR));
         lupdate.setProcessChannelMode(QProcess::MergedChannels);
         lupdate.start(QStringLiteral(VELMO_LUPDATE),

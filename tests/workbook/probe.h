@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "../tools/hostprocess.h"
 
 namespace probe {
 
@@ -33,7 +34,7 @@ inline QString copyFixture(const QTemporaryDir &dir, const QString &name, const 
 
 inline QByteArray run(const QString &command, const QString &path, const QString &extra = QString())
 {
-    QProcess p;
+    HostProcess p;
     QStringList args{QStringLiteral(WB_PROBE_SCRIPT), command, path};
     if (!extra.isEmpty())
         args << extra;

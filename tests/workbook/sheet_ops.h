@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QtTest>
+#include "../tools/hostprocess.h"
 
 #include <functional>
 
@@ -16,7 +17,7 @@ namespace sheetops {
 // {"names": [...], "active": n, "selected": [bool...]} as openpyxl or olefile read the file.
 inline QJsonObject views(const QString &path)
 {
-    QProcess p;
+    HostProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_SHEET_OPS_PROBE), QStringLiteral("views"), path});
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         qWarning("views probe failed: %s", p.readAllStandardError().constData());
@@ -33,7 +34,7 @@ inline QJsonObject libreOffice(const QJsonObject &batch)
         return {};
     batchFile.write(QJsonDocument(batch).toJson());
     batchFile.flush();
-    QProcess p;
+    HostProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_LO_ORACLE), batchFile.fileName()});
     if (!p.waitForFinished(1200000) || p.exitCode() != 0) {
         qWarning("LibreOffice oracle failed: %s", p.readAllStandardError().constData());

@@ -4,6 +4,7 @@
 #include "cfb/compound_directory.h"
 #include "cfb/compound_file.h"
 #include "error.h"
+#include "../tools/hostprocess.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -41,7 +42,7 @@ bool writeFile(const QString &path, std::string_view bytes)
 
 QByteArray python(const QStringList &args)
 {
-    QProcess p;
+    HostProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         qWarning("python failed: %s", p.readAllStandardError().constData());
@@ -313,7 +314,7 @@ private slots:
             QVERIFY(writeFile(outputs.last(), CompoundFile(readFile(in), in).withStream(QStringLiteral("Workbook"),
                                                                                        stream + std::string(padding, '\0'))));
         }
-        QProcess p;
+        HostProcess p;
         p.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("lo-profile")),
                                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
                                      QStringLiteral("--outdir"), dir.path()} + outputs);

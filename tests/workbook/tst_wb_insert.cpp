@@ -7,6 +7,7 @@
 #include "workbook.h"
 #include "ooxml/moves/formula_move.h"
 #include "ooxml/moves/sheet_markup_move.h"
+#include "../tools/hostprocess.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,7 +20,7 @@ namespace {
 // What openpyxl reads of the workbook's ranges (insert_probe.py).
 QJsonObject ranges(const QString &path)
 {
-    QProcess p;
+    HostProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_INSERT_PROBE), path});
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         qWarning("insert probe failed: %s", p.readAllStandardError().constData());

@@ -4,6 +4,7 @@
 #include "ooxml/structured_refs.h"
 #include "probe.h"
 #include "workbook.h"
+#include "../tools/hostprocess.h"
 
 #include <QStandardPaths>
 #include <QtTest>
@@ -15,7 +16,7 @@ namespace {
 // {file name: {sheet: CSV of the values LibreOffice computes}}, all files in one run.
 QJsonObject libreOfficeValues(const QStringList &paths)
 {
-    QProcess p;
+    HostProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(WB_LO_RECALC_SCRIPT)} + paths);
     if (!p.waitForFinished(400000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         qWarning("LibreOffice probe failed: %s", p.readAllStandardError().constData());

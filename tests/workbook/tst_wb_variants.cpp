@@ -5,6 +5,7 @@
 // LibreOffice in one run.
 #include "probe.h"
 #include "workbook.h"
+#include "../tools/hostprocess.h"
 
 using namespace wb;
 
@@ -28,7 +29,7 @@ bool writePackage(const QString &path, const Parts &parts)
     QJsonArray list;
     for (const auto &[name, bytes] : parts)
         list.append(QJsonArray{name, QString::fromUtf8(bytes)});
-    QProcess p;
+    HostProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {tool(), QStringLiteral("make"), path});
     p.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
     p.closeWriteChannel();
@@ -569,7 +570,7 @@ private slots:
             files << f.first;
         for (const auto &[original, saved] : m_forLibreOfficeOriginals)
             files << original << saved;
-        QProcess p;
+        HostProcess p;
         p.start(QStringLiteral("/usr/bin/python3"), QStringList{tool(), QStringLiteral("soffice")} + files);
         QVERIFY(p.waitForFinished(600000));
         QCOMPARE(p.exitCode(), 0);

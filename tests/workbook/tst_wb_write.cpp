@@ -2,6 +2,7 @@
 // checked with openpyxl and by the raw bytes of the zip entries.
 #include "probe.h"
 #include "workbook.h"
+#include "../tools/hostprocess.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -470,7 +471,7 @@ private slots:
             book->setCellFormula(1, 13, 1, QStringLiteral("=A1*2"));
             book->save();
         }
-        QProcess p;
+        HostProcess p;
         p.setWorkingDirectory(dir.path());
         p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("lo-profile")),
                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),

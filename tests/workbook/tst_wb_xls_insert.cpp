@@ -5,6 +5,7 @@
 #include "sheet_ops.h"
 #include "workbook.h"
 #include "xls_probe.h"
+#include "../tools/hostprocess.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -56,7 +57,7 @@ bool pastXlsGrid(const QJsonArray &ours, const QJsonArray &theirs)
 
 QJsonObject insertProbe(const QStringList &args)
 {
-    QProcess p;
+    HostProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(WB_XLS_INSERT_PROBE)} + args);
     if (!p.waitForFinished(600000) || p.exitCode() != 0) {
         qWarning("insertion probe failed: %s", p.readAllStandardError().constData());
@@ -228,7 +229,7 @@ private slots:
         QFETCH(QString, anchors);
         QFETCH(QString, expected);
         const QString path = inserted(QStringLiteral("insert_drawings.xls"), QStringLiteral("drawings_%1.xls").arg(m_features.size()), insertion);
-        QProcess p;
+        HostProcess p;
         p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_XLS_INSERT_PROBE), QStringLiteral("anchors"), path, sheet});
         QVERIFY(p.waitForFinished(120000) && p.exitCode() == 0);
         QCOMPARE(QJsonDocument::fromJson(p.readAllStandardOutput()).array(), QJsonDocument::fromJson(anchors.toUtf8()).array());

@@ -6,6 +6,7 @@
 #include "xls_probe.h"
 #include "cfb/compound_file.h"
 #include "workbook.h"
+#include "../tools/hostprocess.h"
 
 #include <QRegularExpression>
 
@@ -378,7 +379,7 @@ private slots:
         const QJsonObject changed{{"Rich", QJsonObject{{"A5", "bold end"}, {"A6", longText.text}, {"A7", "abcdef"}, {"A8", "42"}}}};
         check(*book, source, before, streams, changed);
 
-        QProcess p;
+        HostProcess p;
         const QString tool = QFileInfo(QStringLiteral(WB_XLS_PROBE_SCRIPT)).absolutePath() + QStringLiteral("/../tools/richruns.py");
         p.start(QStringLiteral("/usr/bin/python3"), {tool, path, "Rich!A1", "Rich!A5", "Rich!A6", "Rich!A7", "Rich!A8"});
         QVERIFY(p.waitForFinished(60000));

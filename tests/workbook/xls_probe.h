@@ -3,6 +3,7 @@
 // LibreOffice headless) as the independent reader of what the engine wrote.
 
 #include "probe.h"
+#include "../tools/hostprocess.h"
 
 namespace xlsprobe {
 
@@ -18,7 +19,7 @@ inline QString copyFixture(const QTemporaryDir &dir, const QString &name, const 
 
 inline QJsonValue run(const QStringList &args)
 {
-    QProcess p;
+    HostProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(WB_XLS_PROBE_SCRIPT)} + args);
     if (!p.waitForFinished(400000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         qWarning("probe failed: %s", p.readAllStandardError().constData());
