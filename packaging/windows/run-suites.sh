@@ -32,7 +32,7 @@ for variable in TEMP TMP; do
 done
 
 # The suites' independent producers and readers (python3, LibreOffice, lupdate) run here.
-bridge="$build/host-bridge"
+bridge="$WINEPREFIX.bridge"
 rm -rf "$bridge" && mkdir -p "$bridge"
 "$HERE/host-bridge.py" "$bridge" &
 bridge_pid=$!
