@@ -126,7 +126,7 @@ private slots:
         const ModalDriver::Box box = runOver(true, {excel, libre, free}, {{"A1", "y"}});
         QCOMPARE(xlsxfixture::bytes(excel), excelBytes);
         QCOMPARE(xlsxfixture::bytes(libre), libreBytes);
-        QVERIFY(xlsxfixture::bytes(free) != freeBytes);
+        QVERIFY2(xlsxfixture::bytes(free) != freeBytes, qPrintable(box.text));
         QVERIFY2(box.text.startsWith(QStringLiteral("以下2个Excel文件未能全部替换")), qPrintable(box.text));
         QVERIFY2(!box.text.contains(QDir::toNativeSeparators(free)), qPrintable(box.text));
         for (const auto &[book, who, lock] : {std::tuple{excel, user, ownerFile}, std::tuple{libre, QStringLiteral("钱七"), lockFile}})

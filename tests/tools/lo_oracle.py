@@ -17,6 +17,7 @@ row, count], ["insertColumns", sheet, column, count] (from 1), ["insertCells", s
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -29,6 +30,17 @@ from com.sun.star.connection import NoConnectException
 
 VALUE, DATETIME, STRING, FORMULA = 1, 2, 4, 16  # com.sun.star.sheet.CellFlags
 INSERT_MODES = {"down": "DOWN", "right": "RIGHT", "rows": "ROWS", "columns": "COLUMNS"}  # CellInsertMode
+
+
+def host_path(path):
+    """A path as a Windows suite under Wine names it (Z:/tmp/a.xlsx), through the Wine prefix's
+    drive links; any other path as it is."""
+    match = re.match(r"([A-Za-z]):[\\/](.*)", path, re.S)
+    if not match:
+        return path
+    drives = os.path.join(os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine")), "dosdevices")
+    root = os.path.realpath(os.path.join(drives, match.group(1).lower() + ":"))
+    return os.path.join(root, match.group(2).replace("\\", "/"))
 
 
 def prop(name, value):
@@ -59,7 +71,7 @@ class Office:
         return self
 
     def load(self, path):
-        return self.desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0,
+        return self.desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(host_path(path))), "_blank", 0,
                                                  (prop("Hidden", True),))
 
     def __exit__(self, *exc):

@@ -181,10 +181,11 @@ NewFile::~NewFile()
 
 SystemError NewFile::create(const QString &path, const QString &)
 {
-    // No sharing while it is open: that is the mark of a temporary in use (DeleteFileW of
+    // Shared for reading only (the backup's manifest takes the new version's digest from it before
+    // the rename), never for deleting: that is the mark of a temporary in use (DeleteFileW of
     // another run fails on it). Permissions and owner: ReplaceFileW keeps the replaced file's.
-    const HANDLE handle = CreateFileW(nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return SystemError(GetLastError());
     m_path = path;
