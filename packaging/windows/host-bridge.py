@@ -6,7 +6,7 @@ independent producers and readers (python3 with openpyxl and xlrd, LibreOffice, 
 run here instead: a suite writes ID.req (JSON: program, arguments, cwd, merged, input) into the
 bridge folder, this serves it and writes ID.done (JSON: code, stdout, stderr). Windows paths in
 the arguments and the working folder (Z:\\..., C:/..., file://Z:/...) become Unix ones through
-the Wine prefix's drive links.
+the Wine prefix's drive links, and back again where the program's output names them.
 
     host-bridge.py FOLDER        serves FOLDER until killed
 """
@@ -45,13 +45,19 @@ def serve(request_path):
         request = json.load(f)
     os.remove(taken)
     command = [to_unix(request["program"])] + [to_unix(a) for a in request["arguments"]]
+    # A reader that names its files in its output names them as the suite gave them.
+    renamed = sorted(((u.encode(), w.encode()) for u, w in zip(command[1:], request["arguments"]) if u != w),
+                     key=lambda pair: -len(pair[0]))
     try:
         done = subprocess.run(command, cwd=to_unix(request["cwd"]) or None,
                               input=base64.b64decode(request.get("input", "")),
                               stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT if request.get("merged") else subprocess.PIPE)
+        stdout = done.stdout
+        for unix, windows in renamed:
+            stdout = stdout.replace(unix, windows)
         reply = {"code": done.returncode if done.returncode >= 0 else -1,
-                 "stdout": base64.b64encode(done.stdout).decode(),
+                 "stdout": base64.b64encode(stdout).decode(),
                  "stderr": base64.b64encode(done.stderr or b"").decode()}
     except OSError as e:
         reply = {"code": -1, "stdout": "", "stderr": base64.b64encode(str(e).encode()).decode()}

@@ -13,6 +13,7 @@ class DirectoryScanTest : public QObject
 private:
     QTemporaryDir m_dir;
     QString m_root;
+    bool m_folderLinks = false; // Windows makes a shortcut file of QFile::link, no folder link
 
     static void touch(const QString &path)
     {
@@ -43,6 +44,7 @@ private slots:
         // A link back to the top folder, and a link to a folder outside the tree.
         QVERIFY(QFile::link(m_root, m_root + "/B_sub/deeper/loop"));
         QVERIFY(QFile::link(m_dir.filePath("outside"), m_root + "/m_link"));
+        m_folderLinks = QFileInfo(m_root + "/m_link").isDir();
     }
 
     void findsWorkbooks_data()
@@ -67,8 +69,10 @@ private slots:
         QFETCH(QStringList, expected);
         const QString base = m_dir.path() + '/';
         QStringList want{"kept"};
-        for (const QString &e : expected)
-            want << base + e;
+        for (const QString &e : expected) {
+            if (m_folderLinks || !e.contains(QLatin1String("_link/")))
+                want << base + e;
+        }
         QCOMPARE(scan(base + path, onlyRoot, {"kept"}), want);
         QCOMPARE(QApplication::overrideCursor(), nullptr); // the busy cursor is gone again
     }
@@ -77,7 +81,8 @@ private slots:
     {
         const QString locked = m_dir.filePath("locked");
         touch(locked + "/inside.xls");
-        QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+        if (!QFile::setPermissions(locked, QFileDevice::Permissions()))
+            QSKIP("no permission bits on this file system (Windows)");
         const bool readable = !QDir(locked).entryList(QDir::Files).isEmpty();
         const QStringList found = scan(locked, false);
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -98,6 +103,8 @@ private slots:
     // Each call is a walk of its own: a folder seen by an earlier scan is walked again.
     void scanOfALinkedFolderStartsAtTheLink()
     {
+        if (!m_folderLinks)
+            QSKIP("QFile::link makes no folder link here (Windows: a shortcut file)");
         QCOMPARE(scan(m_root + "/B_sub/deeper/loop/B_sub", true),
                  QStringList{m_root + "/B_sub/deeper/loop/B_sub/x.xlsx"});
     }

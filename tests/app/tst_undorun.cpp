@@ -92,7 +92,7 @@ private slots:
         QVERIFY(fx::makeSheet(b, {{"A1", "北京"}}));
         const QByteArray aBefore = fx::bytes(a);
         runOver({a, b}, {{"北京", "上海"}});
-        QVERIFY(m_boxes->texts.isEmpty());
+        QVERIFY2(m_boxes->texts.isEmpty(), qPrintable(m_boxes->texts.join(QLatin1Char('\n'))));
         QCOMPARE(fx::cells(a), (QVariantMap{{"A1", "上海"}}));
         QCOMPARE(runFolders().size(), 1);
         QVector<BackupEntry> entries;
@@ -106,7 +106,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_boxes->texts.size(), 2, 60000); // the question, then the outcome
         QVERIFY2(m_boxes->texts[0].contains("2个Excel文件"), qPrintable(m_boxes->texts[0]));
         QVERIFY2(m_boxes->texts[1].contains("已还原1个Excel文件"), qPrintable(m_boxes->texts[1]));
-        QVERIFY2(m_boxes->texts[1].contains(b + ": left alone"), qPrintable(m_boxes->texts[1]));
+        QVERIFY2(m_boxes->texts[1].contains(QDir::toNativeSeparators(b) + ": left alone"), qPrintable(m_boxes->texts[1]));
         QCOMPARE(fx::bytes(a), aBefore);
         QCOMPARE(fx::cells(b), (QVariantMap{{"A1", "edited after the run"}}));
 
@@ -114,7 +114,7 @@ private slots:
         m_window = std::make_unique<Widget>();
         button("pushButton_undo")->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_boxes->texts.size(), 4, 60000);
-        QVERIFY2(m_boxes->texts[3].contains(a + ": left alone, it is already back"), qPrintable(m_boxes->texts[3]));
+        QVERIFY2(m_boxes->texts[3].contains(QDir::toNativeSeparators(a) + ": left alone, it is already back"), qPrintable(m_boxes->texts[3]));
     }
 
     void onlyTheLastRunsAreKept()

@@ -418,6 +418,8 @@ private slots:
         const QString path = probe::copyFixture(dir, QStringLiteral("values.xlsx"));
         const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
         QFile::setPermissions(path, perms);
+        if ((QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser)) != (perms & ~(QFile::ReadUser | QFile::WriteUser)))
+            QSKIP("this file system has no group permissions to keep (Windows: only the read-only attribute)");
         const auto book = Workbook::open(path);
         book->setCellText(1, 1, 1, QStringLiteral("changed"));
         book->save();

@@ -210,7 +210,7 @@ private slots:
                 book->setCellText(sheet, row, column, text);
             QFAIL("the write was accepted");
         } catch (const WriteRefused &e) {
-            QVERIFY2(e.message().startsWith(path) && e.message().contains(reason), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QDir::toNativeSeparators(path)) && e.message().contains(reason), qPrintable(e.message()));
         }
         QVERIFY(!book->isModified());
         book->save();
@@ -557,7 +557,7 @@ private slots:
             book->setCellText(sheet, row, column, text);
             QFAIL("the write was accepted");
         } catch (const WriteRefused &e) {
-            QVERIFY2(e.message().startsWith(path) && e.message().contains(reason), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QDir::toNativeSeparators(path)) && e.message().contains(reason), qPrintable(e.message()));
         }
         QCOMPARE(book->cellText(sheet, row, column), old);
         book->setCellText(sheet, 9, 9, QStringLiteral("saved"));
