@@ -31,6 +31,10 @@ void Worksheet::setCellXml(int row, int column, std::string xml)
     }
     if (!xml.empty())
         m_written.add(row, column);
+    // A replace run writes up to one cell in a few of a big sheet: room for one in sixteen
+    // at once spares the table a dozen rehashes of every cell written so far.
+    if (m_overlay.empty())
+        m_overlay.reserve(std::min<std::size_t>(m_index.cells.size() / 16, std::size_t(1) << 20));
     const auto [it, added] = m_overlay.try_emplace(key(row, column));
     it->second = std::move(xml);
     if (added)
