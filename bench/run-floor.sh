@@ -67,6 +67,7 @@ run_cli() {
     local tool=$1 cores=$2 w=$3
     rm -f "$work/$w/run"/*
     cp -p "$work/$w/in"/*.xlsx "$work/$w/run/"
+    sync # the writeback of earlier runs is not this one's
     local t0=$EPOCHREALTIME
     /usr/bin/time -f "%M" -o "$work/time" taskset -c "$cores" "$tool" --pairs "$inputs/${pairs[$w]}" "$work/$w/run"/*.xlsx \
         >"$work/out" 2>"$work/err" || { echo "failed: $tool on $w" >&2; cat "$work/err" >&2; exit 1; }
@@ -76,6 +77,7 @@ run_cli() {
 # run_floor CODEC WORKLOAD: prints "seconds peak_kib sheet_xml_bytes deflated_bytes".
 run_floor() {
     rm -f "$work/$2/out"/*
+    sync
     taskset -c 0 "$engine" floor-dir "$1" "$work/$2/in" "$work/$2/ref" "$work/$2/out" > "$work/floor" ||
         { echo "failed: floor $1 on $2" >&2; exit 1; }
     awk '/^floor_ms/ { t = $2 / 1000 } /^peak_kib/ { p = $2 } /^sheet_xml_bytes/ { x = $2 } /^deflated_bytes/ { d = $2 }
