@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,7 +23,9 @@ class CliTest : public QObject
         QStringList err;
     };
 
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Names as the user's system spells them, which is how the tool names them back.
+    static QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+    QString path(const QString &name) const { return native(m_dir.filePath(name)); }
 
     static Result run(const QStringList &arguments)
     {
@@ -32,8 +35,11 @@ class CliTest : public QObject
         if (!p.waitForFinished(120000))
             return r;
         r.exitCode = p.exitCode();
-        r.out = QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        r.err = QString::fromLocal8Bit(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        // UTF-8 (the suite's locale; Windows writes it to every pipe), lines ending with CR LF on
+        // Windows.
+        static const QRegularExpression lineEnd(QStringLiteral("\r?\n"));
+        r.out = QString::fromUtf8(p.readAllStandardOutput()).split(lineEnd, Qt::SkipEmptyParts);
+        r.err = QString::fromUtf8(p.readAllStandardError()).split(lineEnd, Qt::SkipEmptyParts);
         return r;
     }
 
@@ -230,7 +236,8 @@ private slots:
         for (const QString &line : r.out)
             names << line.section(": ", 0, 0);
         names.sort();
-        QCOMPARE(names, (QStringList{folder + "/B.XLSX", folder + "/a.xlsx", folder + "/c.xlsm", folder + "/d.xml"}));
+        QCOMPARE(names, (QStringList{native(folder + "/B.XLSX"), native(folder + "/a.xlsx"), native(folder + "/c.xlsm"),
+                                     native(folder + "/d.xml")}));
         // The report lists the workbooks in the order of the scan.
         QStringList order;
         QFile csv(report);
@@ -238,12 +245,12 @@ private slots:
         for (const QByteArray &line : csv.readAll().split('\n').mid(1))
             if (!line.isEmpty() && !order.contains(QString::fromUtf8(line.split(',').first())))
                 order << QString::fromUtf8(line.split(',').first());
-        QCOMPARE(order, (QStringList{folder + "/a.xlsx", folder + "/B.XLSX", folder + "/c.xlsm"}));
+        QCOMPARE(order, (QStringList{native(folder + "/a.xlsx"), native(folder + "/B.XLSX"), native(folder + "/c.xlsm")}));
 
         r = run({"--recursive", "--pair", "x", "y", folder});
         QCOMPARE(r.exitCode, 1); // a.xlsx is open in another program
         QCOMPARE(r.out.size(), 4);
-        QVERIFY(r.out.contains(folder + "/sub/f.xlsx: 1 cell changed"));
+        QVERIFY(r.out.contains(native(folder + "/sub/f.xlsx") + ": 1 cell changed"));
         QCOMPARE(fx::cells(folder + "/sub/f.xlsx"), (QVariantMap{{"A1", "y"}}));
 
         const QString empty = path("no workbooks");
@@ -286,7 +293,7 @@ private slots:
         const QString folder = path("open elsewhere");
         QDir(folder).removeRecursively();
         QVERIFY(QDir().mkpath(folder));
-        const QString open = folder + "/open.xlsx", other = folder + "/other.xlsx", backups = folder + "/backups";
+        const QString open = native(folder + "/open.xlsx"), other = native(folder + "/other.xlsx"), backups = native(folder + "/backups");
         QVERIFY(fx::makeSheet(open, {{"A1", "x"}}));
         QVERIFY(fx::makeSheet(other, {{"A1", "x"}}));
         QVERIFY(fx::writeBytes(folder + '/' + lockName, lock));
@@ -297,7 +304,7 @@ private slots:
         QCOMPARE(r.out, QStringList{other + ": 1 cell changed"});
         const QString message = r.err.join('\n');
         QVERIFY2(message.contains(open + " is open in another program"), qPrintable(message));
-        QVERIFY2(message.contains(folder + '/' + lockName), qPrintable(message));
+        QVERIFY2(message.contains(native(folder + '/' + lockName)), qPrintable(message));
         if (!user.isEmpty())
             QVERIFY2(message.contains("(by " + user + ")"), qPrintable(message));
         QCOMPARE(fx::bytes(open), before);

@@ -1,5 +1,7 @@
 // The command-line tool's failure lines in the locale's language: Chinese under zh_*, English
 // (as it always was) otherwise.
+#include "file_error.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,6 +27,14 @@ class CliLanguageTest : public QObject
         p.setReadChannel(channel);
         // Windows writes text to pipes with CRLF line ends.
         return QString::fromUtf8(p.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed();
+    }
+    // Why a missing file cannot be read, as the tool words it: in our own words where the system
+    // gives error numbers, in the system's own sentence on Windows.
+    QString missingFileReason() const
+    {
+        QFile missing(m_dir.filePath(QStringLiteral("not here")));
+        missing.open(QIODevice::ReadOnly);
+        return wb::fileReason(missing);
     }
     QString copy(const QString &fixture, const QString &name)
     {
@@ -94,7 +104,7 @@ private slots:
     void usageInBothLanguages_data()
     {
         QTest::addColumn<QStringList>("arguments"); // %1: a scratch folder
-        QTest::addColumn<QString>("english");       // the first line of stderr
+        QTest::addColumn<QString>("english");       // the first line of stderr; %2: the system's reason
         QTest::newRow("unknown option") << QStringList{"--fast", "--pair", "a", "b", "x.xlsx"}
                                         << "velmoexcel-cli: unknown option --fast";
         QTest::newRow("no workbook") << QStringList{"--pair", "a", "b"} << "velmoexcel-cli: no workbook given";
@@ -102,7 +112,7 @@ private slots:
         QTest::newRow("jobs") << QStringList{"--jobs", "0", "--pair", "a", "b", "x.xlsx"}
                               << "velmoexcel-cli: --jobs needs a whole number of at least 1";
         QTest::newRow("missing pairs file") << QStringList{"--pairs", "%1/none.tsv", "x.xlsx"}
-                                            << "velmoexcel-cli: pairs file %1/none.tsv: No such file or directory";
+                                            << "velmoexcel-cli: pairs file %1/none.tsv: %2";
         QTest::newRow("pairs file is a folder") << QStringList{"--pairs", "%1", "x.xlsx"}
                                                 << "velmoexcel-cli: pairs file %1 is a folder";
         QTest::newRow("position with options") << QStringList{"--by-position", "--part", "--pair", "A1", "b", "x.xlsx"}
@@ -116,11 +126,14 @@ private slots:
         const QString folder = QDir::toNativeSeparators(m_dir.path());
         for (QString &argument : arguments)
             argument.replace(QStringLiteral("%1"), m_dir.path());
-        QCOMPARE(run(QStringLiteral("C"), arguments).section(u'\n', 0, 0), english.arg(m_dir.path()));
+        const QString reason = missingFileReason();
+        QCOMPARE(run(QStringLiteral("C"), arguments).section(u'\n', 0, 0),
+                 english.replace(QStringLiteral("%1"), m_dir.path()).replace(QStringLiteral("%2"), reason));
         const QString chinese = run(QStringLiteral("zh_CN.UTF-8"), arguments);
         QVERIFY2(chinese.startsWith(QStringLiteral("velmoexcel-cli: ")), qPrintable(chinese));
+        // The system's sentence comes in the system's language (Windows), not the tool's.
         verifyChinese(QString(chinese).remove(m_dir.path()).remove(folder).remove(QStringLiteral("x.xlsx"))
-                          .remove(QStringLiteral("none.tsv")));
+                          .remove(QStringLiteral("none.tsv")).remove(reason));
     }
 
     void helpInBothLanguages()

@@ -16,7 +16,8 @@ class ReportTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Names as the user's system spells them, which is how the report names them back.
+    QString path(const QString &name) const { return QDir::toNativeSeparators(m_dir.filePath(name)); }
 
     static int run(const QStringList &arguments)
     {

@@ -45,9 +45,10 @@ private slots:
     void roundTripRestoresEveryByte()
     {
         // .xlsx from openpyxl and .xls from LibreOffice, one of them in a folder whose name
-        // needs escaping in the manifest.
-        QVERIFY(QDir(m_dir.path()).mkpath("tab\tfolder"));
-        const QString xlsx = path("tab\tfolder/报表.xlsx"), xls = path("lo.xls"), backupDir = path("round/backups");
+        // needs escaping in the manifest where names can hold a TAB (not on Windows).
+        const QString folder = QDir(m_dir.path()).mkpath("tab\tfolder") ? "tab\tfolder" : "folder";
+        QVERIFY(QDir(m_dir.path()).mkpath(folder));
+        const QString xlsx = path(folder + "/报表.xlsx"), xls = path("lo.xls"), backupDir = path("round/backups");
         QVERIFY(fx::makeSheet(xlsx, {{"A1", "x"}, {"B2", "中文"}}));
         QVERIFY(QFile::copy(QStringLiteral(VELMO_TESTS_DIR "/data/xls/lo_mixed.xls"), xls));
         QFile::setPermissions(xls, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
@@ -102,8 +103,9 @@ private slots:
         const UndoBackups::Result undo = UndoBackups::run(backupDir);
         QCOMPARE(undo.restored, QStringList{kept});
         QCOMPARE(undo.leftAlone.size(), 2);
-        QVERIFY(undo.leftAlone[0].startsWith(changed) && undo.leftAlone[0].contains("changed since"));
-        QVERIFY(undo.leftAlone[1].startsWith(gone) && undo.leftAlone[1].contains("no longer exists"));
+        // The messages name the files as the user's system spells them.
+        QVERIFY(undo.leftAlone[0].startsWith(QDir::toNativeSeparators(changed)) && undo.leftAlone[0].contains("changed since"));
+        QVERIFY(undo.leftAlone[1].startsWith(QDir::toNativeSeparators(gone)) && undo.leftAlone[1].contains("no longer exists"));
         QCOMPARE(fx::bytes(changed), edited);
         QVERIFY(!QFile::exists(gone));
         QCOMPARE(fx::bytes(kept), original);

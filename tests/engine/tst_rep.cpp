@@ -159,7 +159,7 @@ private slots:
         }
         const RepOutcome outcome = runOne(file, {{"a", "b"}}, true);
         QCOMPARE(int(outcome.status), int(RepOutcome::Status::Failed));
-        QVERIFY2(outcome.error.contains(file), qPrintable(outcome.error));
+        QVERIFY2(outcome.error.contains(QDir::toNativeSeparators(file)), qPrintable(outcome.error));
         if (!reason.isEmpty())
             QVERIFY2(outcome.error.contains(reason), qPrintable(outcome.error));
         if (!content.isEmpty())

@@ -294,7 +294,7 @@ private slots:
         }
         ExcelDriver driver;
         QVERIFY(!driver.open(file));
-        QVERIFY2(driver.lastError().contains(file), qPrintable(driver.lastError()));
+        QVERIFY2(driver.lastError().contains(QDir::toNativeSeparators(file)), qPrintable(driver.lastError()));
         if (!reason.isEmpty())
             QVERIFY(driver.lastError().contains(reason));
         // Nothing open: operations answer with nothing instead of failing hard.

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
 
@@ -22,6 +23,19 @@
 class HostProcess
 {
 public:
+    // Where the build machine keeps a program, empty when it has none (looked up there, through
+    // the bridge, when the suite runs under Wine).
+    static QString findExecutable(const QString &name)
+    {
+        if (bridge().isEmpty())
+            return QStandardPaths::findExecutable(name);
+        HostProcess which;
+        which.start(QStringLiteral("/usr/bin/which"), {name});
+        if (!which.waitForFinished(30000) || which.exitCode() != 0)
+            return QString();
+        return QString::fromLocal8Bit(which.readAllStandardOutput()).trimmed();
+    }
+
     void setProcessChannelMode(QProcess::ProcessChannelMode mode)
     {
         m_merged = mode == QProcess::MergedChannels;

@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -185,7 +184,7 @@ private slots:
         QVERIFY(checked >= 2);
         QVERIFY(!file.hasStream(QStringLiteral("Module1"))); // nested, not at the root
         const QString missing = messageOf([&] { file.stream(QStringLiteral("Nope")); });
-        QVERIFY2(missing.startsWith(path) && missing.contains(QLatin1String("Nope")), qPrintable(missing));
+        QVERIFY2(missing.startsWith(QDir::toNativeSeparators(path)) && missing.contains(QLatin1String("Nope")), qPrintable(missing));
         QVERIFY(!messageOf([&] { file.withStream(QStringLiteral("_VBA_PROJECT_CUR"), "x"); }).isEmpty());
     }
 
@@ -300,7 +299,7 @@ private slots:
     // LibreOffice reads no 4096-byte sectors).
     void libreOfficeReadsTheResult()
     {
-        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        const QString soffice = HostProcess::findExecutable(QStringLiteral("soffice"));
         if (soffice.isEmpty())
             QSKIP("LibreOffice (soffice) is not installed");
         QTemporaryDir dir;

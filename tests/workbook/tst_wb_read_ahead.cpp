@@ -48,7 +48,7 @@ class ReadAheadTest : public QObject
 private slots:
     void initTestCase()
     {
-        QProcess p;
+        HostProcess p;
         p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WB_READ_AHEAD_BOOKS), m_dir.path()});
         QVERIFY(p.waitForFinished(120000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());

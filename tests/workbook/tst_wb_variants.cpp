@@ -509,7 +509,7 @@ private slots:
             book->save();
             QFAIL("a package with a duplicate part name was edited");
         } catch (const Error &e) {
-            QVERIFY2(e.message().startsWith(path), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QDir::toNativeSeparators(path)), qPrintable(e.message()));
             QVERIFY2(e.message().contains(QStringLiteral("holds two entries for one part, %1 and %2").arg(duplicate, copy)),
                      qPrintable(e.message()));
         }
