@@ -107,6 +107,7 @@ public:
 private:
     QString m_path;
     std::intptr_t m_handle = -1;
+    std::intptr_t m_writerMark = 0; // Windows: marks the writer alive while the file is closed
     bool m_replaced = false;
 };
 

@@ -123,6 +123,32 @@ HANDLE handleOf(std::intptr_t handle)
     return reinterpret_cast<HANDLE>(handle);
 }
 
+// The name of the object that says a temporary's writer still lives. It is named by the file's
+// volume and number, so every spelling of the path (drive, UNC, short names) finds it, and kept
+// in the global namespace, so that runs in other sessions find it too.
+std::wstring writerMarkName(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info))
+        return {};
+    const std::uint64_t number = std::uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    return QStringLiteral("Global\\velmoexcel-save-%1-%2")
+        .arg(info.dwVolumeSerialNumber, 8, 16, QLatin1Char('0'))
+        .arg(number, 16, 16, QLatin1Char('0'))
+        .toStdWString();
+}
+
+bool writerLives(const std::wstring &mark)
+{
+    const HANDLE object = OpenEventW(SYNCHRONIZE, FALSE, mark.c_str());
+    if (object) {
+        CloseHandle(object);
+        return true;
+    }
+    // Denied: another user's writer holds it. Only a missing object means the writer is gone.
+    return GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
 } // namespace
 
 FileIdentity fileIdentity(const QString &path)
@@ -177,6 +203,8 @@ NewFile::~NewFile()
         CloseHandle(handleOf(m_handle));
     if (!m_replaced && !m_path.isEmpty())
         DeleteFileW(nativePath(m_path).c_str());
+    if (m_writerMark)
+        CloseHandle(handleOf(m_writerMark));
 }
 
 SystemError NewFile::create(const QString &path, const QString &)
@@ -190,6 +218,13 @@ SystemError NewFile::create(const QString &path, const QString &)
         return SystemError(GetLastError());
     m_path = path;
     m_handle = reinterpret_cast<std::intptr_t>(handle);
+    // ReplaceFileW opens the new file without sharing, so replace() must close it first: from
+    // then until the rename a named object marks the writer alive instead. The system drops it
+    // with the process, however that ends. Without it (no such object allowed here) the file
+    // is unmarked for that moment.
+    const std::wstring mark = writerMarkName(handle);
+    if (!mark.empty())
+        m_writerMark = reinterpret_cast<std::intptr_t>(CreateEventW(nullptr, TRUE, FALSE, mark.c_str()));
     return 0;
 }
 
@@ -220,8 +255,8 @@ FileIdentity NewFile::identity()
 
 SystemError NewFile::replace(const QString &target)
 {
-    // Windows renames only closed files. From here until the rename the temporary is unmarked;
-    // another run removes only temporaries it can delete, and the rename then reports it.
+    // ReplaceFileW takes only a closed file: from here until the rename the writer's mark
+    // (create()) keeps sweeps for leftovers away from it.
     CloseHandle(handleOf(m_handle));
     m_handle = -1;
     const std::wstring from = nativePath(m_path), to = nativePath(target);
@@ -232,10 +267,11 @@ SystemError NewFile::replace(const QString &target)
         return SystemError(ERROR_ACCESS_DENIED);
     SystemError code = 0;
     // Another program (an indexer, a virus scanner, a sync client) may hold the target for a
-    // moment; one that keeps it open is reported as having the workbook open.
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    // moment, or a sweep for leftovers the new file for less; one that keeps it open is
+    // reported as having the workbook open. Short waits first, about a second in all.
+    for (int attempt = 0; attempt < 25; ++attempt) {
         if (attempt > 0)
-            QThread::msleep(50);
+            QThread::msleep(std::min(50UL, 1UL << (attempt - 1)));
         const bool exists = GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES;
         // ReplaceFileW keeps the replaced file's attributes, permissions and creation time.
         if (exists && ReplaceFileW(to.c_str(), from.c_str(), nullptr,
@@ -260,8 +296,22 @@ SystemError NewFile::replace(const QString &target)
 
 bool removeAbandonedTemporary(const QString &path)
 {
-    // Fails on a file its writer still holds open (opened without sharing).
-    return DeleteFileW(nativePath(path).c_str()) != 0;
+    // A writer holds its file open without sharing, so this fails while it writes; once it
+    // has closed the file for the rename, its mark says it lives. The file is removed through
+    // this handle, so what goes is the file whose mark was looked for. A link is not followed.
+    const HANDLE handle = CreateFileW(nativePath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    bool removed = false;
+    const std::wstring mark = writerMarkName(handle);
+    if (!mark.empty() && !writerLives(mark)) {
+        FILE_DISPOSITION_INFO dispose{TRUE};
+        removed = SetFileInformationByHandle(handle, FileDispositionInfo, &dispose, sizeof dispose) != 0;
+    }
+    CloseHandle(handle);
+    return removed;
 }
 
 std::int64_t processId()
