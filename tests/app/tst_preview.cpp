@@ -86,10 +86,10 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return !dialog->isRunning(); }, 60000));
             const QAbstractItemModel *model = dialog->filteredModel();
             QCOMPARE(model->rowCount(), 4);
-            QCOMPARE(rowAt(model, 0), (QStringList{a, "Sheet1", "A1", "北京", "上海", "将替换"}));
-            QCOMPARE(rowAt(model, 1), (QStringList{a, "Sheet1", "B2", "北京", "上海", "将替换"}));
-            QCOMPARE(rowAt(model, 2), (QStringList{a, "Sheet1", "C3", "x", "y", "将替换"}));
-            QCOMPARE(rowAt(model, 3), (QStringList{b, "Sheet1", "A1", "x", "y", "将替换"}));
+            QCOMPARE(rowAt(model, 0), (QStringList{QDir::toNativeSeparators(a), "Sheet1", "A1", "北京", "上海", "将替换"}));
+            QCOMPARE(rowAt(model, 1), (QStringList{QDir::toNativeSeparators(a), "Sheet1", "B2", "北京", "上海", "将替换"}));
+            QCOMPARE(rowAt(model, 2), (QStringList{QDir::toNativeSeparators(a), "Sheet1", "C3", "x", "y", "将替换"}));
+            QCOMPARE(rowAt(model, 3), (QStringList{QDir::toNativeSeparators(b), "Sheet1", "A1", "x", "y", "将替换"}));
             auto *counts = dialog->findChild<QTableWidget *>("tableWidget_counts");
             QCOMPARE(counts->rowCount(), 4);
             QCOMPARE(counts->item(0, 1)->text(), QStringLiteral("将替换3处"));
@@ -109,7 +109,7 @@ private slots:
             QVERIFY(checked);
             QTRY_COMPARE_WITH_TIMEOUT(button("pushButton_replace")->text(), kFinished, 60000);
             QTRY_COMPARE_WITH_TIMEOUT(modal.boxes.size(), 1, 10000);
-            QVERIFY(modal.boxes[0].text.contains(bad));
+            QVERIFY(modal.boxes[0].text.contains(QDir::toNativeSeparators(bad)));
         }
         QCOMPARE(fx::cells(a), (QVariantMap{{"A1", "上海"}, {"B2", "上海"}, {"C3", "y"}}));
         QCOMPARE(fx::cells(b), (QVariantMap{{"A1", "y"}}));
@@ -123,7 +123,7 @@ private slots:
             QVERIFY(dialog);
             QTableWidget *table = dialog->table();
             QCOMPARE(table->rowCount(), 4);
-            QCOMPARE(table->item(0, 0)->text(), a);
+            QCOMPARE(table->item(0, 0)->text(), QDir::toNativeSeparators(a));
             QCOMPARE(table->item(0, 1)->text(), QStringLiteral("替换了3处"));
             QCOMPARE(table->item(1, 1)->text(), QStringLiteral("替换了1处"));
             QCOMPARE(table->item(2, 1)->text(), QStringLiteral("无匹配"));
@@ -142,8 +142,8 @@ private slots:
         QVERIFY(exported.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = exported.readAll().split('\n');
         QVERIFY(lines.value(0).startsWith("\xEF\xBB\xBFworkbook,sheet,cell,before,after,status"));
-        QCOMPARE(lines.value(1), (a + ",Sheet1,A1,北京,上海,changed\r").toUtf8());
-        QVERIFY(lines.value(5).startsWith(bad.toUtf8() + ",,,,"));
+        QCOMPARE(lines.value(1), (QDir::toNativeSeparators(a) + ",Sheet1,A1,北京,上海,changed\r").toUtf8());
+        QVERIFY(lines.value(5).startsWith(QDir::toNativeSeparators(bad).toUtf8() + ",,,,"));
         QVERIFY(lines.value(5).endsWith(",failed\r"));
     }
 

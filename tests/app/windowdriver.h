@@ -47,6 +47,8 @@ public:
 
     ModalDriver()
     {
+        // The toolkit's own file dialog, which it can fill in: Windows' native one is no widget.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
         m_timer.start(5);
     }

@@ -222,7 +222,7 @@ private slots:
 
     void libreOfficeComputesTheSameValues()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        if (HostProcess::findExecutable(QStringLiteral("soffice")).isEmpty())
             QSKIP("LibreOffice (soffice) is not installed");
         const QString before = probe::copyFixture(m_dir, QStringLiteral("structured_refs.xlsx"), QStringLiteral("before.xlsx"));
         const QString after = probe::copyFixture(m_dir, QStringLiteral("structured_refs.xlsx"), QStringLiteral("after.xlsx"));
@@ -285,7 +285,7 @@ private slots:
                  QVariantList({"Name", "Sex", "Label"}));
         QVERIFY(probe::part(after, QStringLiteral("xl/tables/table1.xml"))
                     .contains(QLatin1String("<calculatedColumnFormula>Member_Data[[#This Row],[Sex]]&amp;\"!\"</calculatedColumnFormula>")));
-        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        if (HostProcess::findExecutable(QStringLiteral("soffice")).isEmpty())
             QSKIP("LibreOffice (soffice) is not installed");
         const QJsonObject values = libreOfficeValues({before, after});
         QString expected = values[QStringLiteral("blank_before.xlsx")].toObject()[QStringLiteral("Members")].toString();
