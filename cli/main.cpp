@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -118,5 +119,10 @@ int main(int argc, char *argv[])
     if (expanded.workbooks.isEmpty())
         return 0;
     BatchRun run(expanded, pairs);
-    return run.exec();
+    const int code = run.exec();
+    // Every workbook and report is written and synced: what is left is freeing memory the
+    // system takes back anyway (10,000 pairs are 20,000 texts, a report a million changes).
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }

@@ -73,22 +73,31 @@ PairsFile PairsFile::parse(const QByteArray &content)
         return result;
     if (text.isEmpty())
         return result;
-    QStringList lines = text.split(u'\n');
-    if (lines.last().isEmpty())
-        lines.removeLast(); // the final newline ends the last line
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        const QStringList fields = line.split(u'\t');
-        if (fields.size() != 2) {
+    // Lines and fields are found in place: splitting made a list of lines and one of fields
+    // per line, which cost more than the rest of reading 10,000 pairs.
+    const QChar *d = text.constData();
+    const int n = text.size();
+    int line = 0;
+    for (int start = 0; start < n; ) { // a final newline ends the last line, it starts none
+        int end = start;
+        int tab = -1, tabs = 0;
+        for (; end < n && d[end] != u'\n'; ++end)
+            if (d[end] == u'\t' && tabs++ == 0)
+                tab = end;
+        const int next = end + 1;
+        if (end > start && d[end - 1] == u'\r')
+            --end;
+        ++line;
+        if (tabs != 1) {
             result.pairs.clear();
-            result.error = fields.size() < 2
-                ? QCoreApplication::translate("PairsFile", "line %1 has no TAB between find text and replacement").arg(i + 1)
-                : QCoreApplication::translate("PairsFile", "line %1 has more than one TAB (write a TAB inside a text as \\t)").arg(i + 1);
+            result.error = tabs == 0
+                ? QCoreApplication::translate("PairsFile", "line %1 has no TAB between find text and replacement").arg(line)
+                : QCoreApplication::translate("PairsFile", "line %1 has more than one TAB (write a TAB inside a text as \\t)").arg(line);
             return result;
         }
-        result.pairs.append({tabfields::unescaped(fields.at(0)), tabfields::unescaped(fields.at(1))});
+        result.pairs.append({tabfields::unescaped(text.mid(start, tab - start)),
+                             tabfields::unescaped(text.mid(tab + 1, end - tab - 1))});
+        start = next;
     }
     return result;
 }

@@ -77,12 +77,14 @@ PairMatcher::PairMatcher(const QVector<ReplacePair> &pairs, const ReplaceOptions
         m_matchesEmpty = firstWhole(QString(), 0) >= 0;
         return;
     }
+    QVector<QString> keys;
+    keys.reserve(pairs.size());
     for (int i = 0; i < pairs.size(); ++i) {
-        const QString k = key(pairs.at(i).first);
-        m_whole[k].push_back(i);
-        if (m_options.partOfCell && !k.isEmpty())
-            m_automaton.add(k, i);
+        keys << key(pairs.at(i).first);
+        if (m_options.partOfCell && !keys.back().isEmpty())
+            m_automaton.add(keys.back(), i);
     }
+    m_whole.build(keys);
     m_automaton.build();
     m_matchesEmpty = m_whole.contains(QString());
 }
@@ -106,11 +108,9 @@ int PairMatcher::firstWhole(const QString &text, int from) const
                 return p;
         return -1;
     }
-    const auto it = m_whole.constFind(key(text));
-    if (it == m_whole.constEnd())
-        return -1;
-    const auto pos = std::lower_bound(it->begin(), it->end(), from);
-    return pos == it->end() ? -1 : *pos;
+    const auto [begin, end] = m_whole.pairs(key(text));
+    const int *pos = std::lower_bound(begin, end, from);
+    return pos == end ? -1 : *pos;
 }
 
 QString PairMatcher::wholeReplacement(int pair, const QString &text) const

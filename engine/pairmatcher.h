@@ -1,6 +1,7 @@
 #pragma once
 
 #include "findautomaton.h"
+#include "findtable.h"
 #include "replaceoptions.h"
 #include "replacepair.h"
 
@@ -60,7 +61,7 @@ private:
 
     QVector<ReplacePair> m_pairs;
     ReplaceOptions m_options;
-    QHash<QString, std::vector<int>> m_whole; // folded find text -> ascending pairs
+    FindTable m_whole; // folded find texts
     FindAutomaton m_automaton;
     std::vector<QRegularExpression> m_wholeRe; // anchored, one per pair
     std::vector<QRegularExpression> m_partRe;

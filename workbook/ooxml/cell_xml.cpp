@@ -40,7 +40,7 @@ bool elementAt(std::string_view s, std::size_t lt, Element &e)
     const std::size_t c = findEndTag(s, gt + 1, qname);
     if (c == std::string_view::npos)
         return false;
-    const std::size_t close = s.find('>', c);
+    const std::size_t close = findNear(s, '>', c);
     if (close == std::string_view::npos)
         return false;
     e.content = s.substr(gt + 1, c - gt - 1);
@@ -64,17 +64,19 @@ bool parseCellXml(std::string_view cell, CellXml &out)
             ++i;
         if (i >= gt || cell[i] == '/')
             break;
-        const std::size_t eq = cell.find('=', i);
+        const std::size_t eq = findNear(cell, '=', i);
         if (eq == std::string_view::npos || eq > gt)
             return false;
         std::size_t nameEnd = eq;
         while (nameEnd > i && (cell[nameEnd - 1] == ' ' || cell[nameEnd - 1] == '\t'))
             --nameEnd;
         const std::string_view name = cell.substr(i, nameEnd - i);
-        const std::size_t q = cell.find_first_of("\"'", eq);
-        if (q == std::string_view::npos || q > gt)
+        std::size_t q = eq;
+        while (q < gt && cell[q] != '"' && cell[q] != '\'')
+            ++q;
+        if (q >= gt)
             return false;
-        const std::size_t qEnd = cell.find(cell[q], q + 1);
+        const std::size_t qEnd = findNear(cell, cell[q], q + 1);
         if (qEnd == std::string_view::npos)
             return false;
         const std::string_view value = cell.substr(q + 1, qEnd - q - 1);
@@ -92,7 +94,7 @@ bool parseCellXml(std::string_view cell, CellXml &out)
     }
     if (cell[gt - 1] == '/')
         return true;
-    for (std::size_t k = cell.find('<', gt + 1); k != std::string_view::npos; k = cell.find('<', k)) {
+    for (std::size_t k = findNear(cell, '<', gt + 1); k != std::string_view::npos; k = findNear(cell, '<', k)) {
         if (k + 1 < cell.size() && cell[k + 1] == '/')
             return true; // the cell's own end tag
         if (const std::size_t next = skipNonElement(cell, k); next != std::string_view::npos) {
@@ -123,7 +125,7 @@ bool parseCellXml(std::string_view cell, CellXml &out)
 std::string inlineText(std::string_view is)
 {
     std::string out;
-    for (std::size_t i = is.find('<'); i != std::string_view::npos; i = is.find('<', i)) {
+    for (std::size_t i = findNear(is, '<', 0); i != std::string_view::npos; i = findNear(is, '<', i)) {
         if (const std::size_t next = skipNonElement(is, i); next != std::string_view::npos) {
             i = next;
             continue;
@@ -135,7 +137,7 @@ std::string inlineText(std::string_view is)
             out += text::decodeXml(e.content);
         } else if (e.name == "r") {
             // A run holds rPr and t; only t is text.
-            for (std::size_t k = e.content.find('<'); k != std::string_view::npos; k = e.content.find('<', k)) {
+            for (std::size_t k = findNear(e.content, '<', 0); k != std::string_view::npos; k = findNear(e.content, '<', k)) {
                 if (const std::size_t next = skipNonElement(e.content, k); next != std::string_view::npos) {
                     k = next;
                     continue;

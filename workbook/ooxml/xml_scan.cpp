@@ -173,7 +173,7 @@ std::string rewriteStartTag(std::string_view tag, const std::vector<std::pair<st
 
 std::size_t findEndTag(std::string_view doc, std::size_t from, std::string_view qname)
 {
-    for (std::size_t i = doc.find('<', from); i != std::string_view::npos && i + 1 < doc.size(); i = doc.find('<', i + 1)) {
+    for (std::size_t i = findNear(doc, '<', from); i != std::string_view::npos && i + 1 < doc.size(); i = findNear(doc, '<', i + 1)) {
         if (doc[i + 1] == '/') {
             if (i + 2 + qname.size() < doc.size() && doc.compare(i + 2, qname.size(), qname) == 0) {
                 const char after = doc[i + 2 + qname.size()];

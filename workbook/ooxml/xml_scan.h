@@ -32,6 +32,16 @@ inline std::size_t startTagEnd(std::string_view doc, std::size_t lt)
     return std::string_view::npos;
 }
 
+// s.find(c, from) for the short spans between markup inside a cell: a plain loop costs less
+// there than a call to memchr, and cells are parsed by the hundred thousand.
+inline std::size_t findNear(std::string_view s, char c, std::size_t from)
+{
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (s[i] == c)
+            return i;
+    return std::string_view::npos;
+}
+
 inline std::string_view localName(std::string_view qname)
 {
     const auto colon = qname.find(':');

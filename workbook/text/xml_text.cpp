@@ -1,5 +1,6 @@
 #include "xml_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace wb::text {
@@ -55,7 +56,8 @@ void appendNormalized(std::string &out, std::string_view s)
 
 std::string decodeXml(std::string_view raw)
 {
-    if (raw.find_first_of("&<\r") == std::string_view::npos)
+    // One pass over the bytes: find_first_of searches its set once per byte.
+    if (std::none_of(raw.begin(), raw.end(), [](char c) { return c == '&' || c == '<' || c == '\r'; }))
         return std::string(raw);
     std::string out;
     out.reserve(raw.size());
@@ -103,7 +105,13 @@ std::string decodeXml(std::string_view raw)
 
 QString unescapeCellText(const QString &text)
 {
-    if (!text.contains(QLatin1String("_x")))
+    // Most texts hold no "_x": a plain scan, as every cell read passes here.
+    const QChar *d = text.constData();
+    const int n = text.size();
+    int first = 0;
+    while (first + 1 < n && !(d[first] == QLatin1Char('_') && d[first + 1] == QLatin1Char('x')))
+        ++first;
+    if (first + 1 >= n)
         return text;
     QString out;
     out.reserve(text.size());
