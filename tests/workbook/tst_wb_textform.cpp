@@ -8,6 +8,7 @@
 
 #include <QtTest>
 #include <cmath>
+#include <random>
 
 using namespace wb;
 
@@ -55,6 +56,35 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, isNumber);
         QCOMPARE(text::numberFromOwnText(text).has_value(), isNumber);
+    }
+
+    // A stored value taken as its own text must be exactly what converting it would give;
+    // random decimals of up to 17 digits, the point anywhere, probe the limits (15 digits,
+    // zeros after "0.", an integer part of 15 digits) from both sides.
+    void storedValuesReadWithoutConversion()
+    {
+        for (const char *own : {"0", "5", "-2.5", "104322.875", "0.000001", "-0.5", "123456789012345", "0.123456789012345"})
+            QVERIFY2(text::isOwnNumberText(own), own);
+        for (const char *other : {"-0", "1.0", "1.50", "007", "0.0000001", "1e3", "+5", " 5", "5.", ".5", "",
+                                  "1234567890123456", "0.1234567890123456", "1.5E-3"})
+            QVERIFY2(!text::isOwnNumberText(other), other);
+        std::mt19937 random(7);
+        int own = 0;
+        for (int i = 0; i < 200000; ++i) {
+            std::string s = random() % 4 == 0 ? "-" : "";
+            const int digits = 1 + int(random() % 17);
+            const int point = int(random() % (digits + 1));
+            for (int d = 0; d < digits; ++d) {
+                if (d == point && d > 0)
+                    s += '.';
+                s += char('0' + (d == 0 && random() % 3 == 0 ? 0 : random() % 10));
+            }
+            if (!text::isOwnNumberText(s))
+                continue;
+            ++own;
+            QCOMPARE(text::numberText(*text::parseStoredNumber(s)), s);
+        }
+        QVERIFY(own > 50000);
     }
 
     void dates_data()

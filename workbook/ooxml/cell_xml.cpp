@@ -94,6 +94,28 @@ bool parseCellXml(std::string_view cell, CellXml &out)
     }
     if (cell[gt - 1] == '/')
         return true;
+    // Most cells hold one unprefixed <v> or <is><t> with plain text and end right after it:
+    // read those without the element-by-element walk below (which reads them the same way).
+    const std::string_view children = cell.substr(gt + 1);
+    const auto only = [&](std::string_view open, std::string_view close, std::string_view &inner) {
+        if (children.size() < open.size() + close.size() || children.compare(0, open.size(), open) != 0
+            || children.compare(children.size() - close.size(), close.size(), close) != 0
+            || findNear(children, '<', open.size()) != children.size() - close.size())
+            return false;
+        inner = children.substr(open.size(), children.size() - open.size() - close.size());
+        return true;
+    };
+    std::string_view inner;
+    if (only("<v>", "</v></c>", inner)) {
+        out.hasValue = true;
+        out.value = inner;
+        return true;
+    }
+    if (only("<is><t>", "</t></is></c>", inner)) {
+        out.hasInline = true;
+        out.inlineXml = children.substr(4, inner.size() + 7); // <t>…</t>
+        return true;
+    }
     for (std::size_t k = findNear(cell, '<', gt + 1); k != std::string_view::npos; k = findNear(cell, '<', k)) {
         if (k + 1 < cell.size() && cell[k + 1] == '/')
             return true; // the cell's own end tag
@@ -124,6 +146,10 @@ bool parseCellXml(std::string_view cell, CellXml &out)
 
 std::string inlineText(std::string_view is)
 {
+    // One unprefixed <t> of plain text, the common case, read as the walk below would.
+    if (is.size() >= 7 && is.compare(0, 3, "<t>") == 0 && is.compare(is.size() - 4, 4, "</t>") == 0
+        && findNear(is, '<', 3) == is.size() - 4)
+        return text::decodeXml(is.substr(3, is.size() - 7));
     std::string out;
     for (std::size_t i = findNear(is, '<', 0); i != std::string_view::npos; i = findNear(is, '<', i)) {
         if (const std::size_t next = skipNonElement(is, i); next != std::string_view::npos) {

@@ -14,7 +14,14 @@ namespace wb::ooxml {
 
 namespace {
 
-QString utf8(const std::string &s) { return QString::fromUtf8(s.data(), int(s.size())); }
+QString utf8(const std::string &s)
+{
+    // ASCII, most cell texts, widens faster than it decodes.
+    for (const char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromUtf8(s.data(), int(s.size()));
+    return QString::fromLatin1(s.data(), int(s.size()));
+}
 
 std::string_view trimmed(std::string_view v)
 {
@@ -75,6 +82,8 @@ std::optional<QString> plainCellText(const CellXml &c, const Styles &styles, boo
         return text::isoDateToText(utf8(text::decodeXml(c.value)));
     if (!c.hasValue)
         return QString();
+    if (text::isOwnNumberText(c.value) && !styles.isDate(c.style))
+        return QString::fromLatin1(c.value.data(), int(c.value.size())); // most stored numbers
     const auto number = text::parseStoredNumber(c.value);
     if (!number)
         return QString(); // not a number: no value this cell can be said to hold

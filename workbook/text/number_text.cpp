@@ -69,6 +69,39 @@ std::string numberText(double value)
     return std::string(buf, numberTextTo(value, buf));
 }
 
+bool isOwnNumberText(std::string_view s)
+{
+    std::size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+    const std::size_t intBegin = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        ++i;
+    const std::size_t intDigits = i - intBegin;
+    if (intDigits == 0 || intDigits > 15 || (intDigits > 1 && s[intBegin] == '0'))
+        return false;
+    const bool zeroInt = s[intBegin] == '0';
+    if (i == s.size())
+        return !(zeroInt && intBegin == 1); // "-0" reads as "0"
+    if (s[i] != '.' || i + 1 == s.size() || s.back() == '0')
+        return false;
+    const std::size_t fracBegin = ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        ++i;
+    if (i != s.size())
+        return false;
+    std::size_t significant = s.size() - fracBegin;
+    if (zeroInt) {
+        std::size_t zeros = 0;
+        while (s[fracBegin + zeros] == '0')
+            ++zeros;
+        if (zeros > 5) // 1e-7 and below take an exponent
+            return false;
+        significant -= zeros;
+    } else {
+        significant += intDigits;
+    }
+    return significant <= 15;
+}
+
 std::optional<double> parseStoredNumber(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))

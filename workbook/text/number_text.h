@@ -15,6 +15,12 @@ std::string numberText(double value);
 inline constexpr std::size_t kNumberTextMax = 40;
 std::size_t numberTextTo(double value, char *out);
 
+// Whether a stored value is already the text numberText() makes of it ("104322.875", "-0.5"):
+// at most 15 significant digits (so no shorter decimal reads back as the same double), no
+// leading or trailing zeros, no sign but '-', no exponent, an integer part of at most 15
+// digits and at most five zeros after "0.". Such a value needs no conversion to be read.
+bool isOwnNumberText(std::string_view stored);
+
 // Reads a stored xsd:double ("5", "1.5E-3"); nullopt when it is none.
 std::optional<double> parseStoredNumber(std::string_view stored);
 
