@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextCodec>
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +52,11 @@ bool PairsFile::decode(const QByteArray &content, QString *text, QString *error)
             return true;
         *error = QCoreApplication::translate("PairsFile", "is not valid %1 text").arg(QLatin1String(codecName));
         return false;
+    }
+    // ASCII, what most pairs files are, is valid UTF-8 as it stands: no decoding to check.
+    if (std::all_of(content.begin(), content.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        *text = QString::fromLatin1(content);
+        return true;
     }
     if (decodeStrictly(QTextCodec::codecForName("UTF-8"), content, text))
         return true;

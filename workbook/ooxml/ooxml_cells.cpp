@@ -10,6 +10,8 @@
 #include "../text/number_text.h"
 #include "../text/xml_text.h"
 
+#include <algorithm>
+
 namespace wb::ooxml {
 
 namespace {
@@ -110,8 +112,13 @@ QString OoxmlWorkbook::cellText(int sheet, int row, int column)
 {
     ensureOpen();
     const Worksheet *ws = worksheet(sheet);
+    if (!ws)
+        return QString();
+    const std::string_view xml = ws->cellXml(row, column);
+    if (sheet == m_lastString.sheet && row == m_lastString.row && column == m_lastString.column && xml == m_lastString.xml)
+        return m_lastString.text;
     CellXml c;
-    if (!ws || !parseCellXml(ws->cellXml(row, column), c))
+    if (!parseCellXml(xml, c))
         return QString();
     return textOf(c);
 }
@@ -182,7 +189,21 @@ void OoxmlWorkbook::checkWritable(int sheet, int row, int column, const CellXml 
 std::string OoxmlWorkbook::cellStartTag(const CellXml &current, int row, int column, std::string_view type,
                                         const std::string &p) const
 {
-    std::string tag = "<" + p + "c r=\"" + cellRef(row, column) + "\"";
+    // Appended piece by piece into one buffer: one allocation per written cell.
+    std::string tag;
+    tag.reserve(p.size() + current.startTag.size() + 32);
+    tag += '<';
+    tag += p;
+    tag += "c r=\"";
+    tag += cellRef(row, column);
+    tag += '"';
+    const auto attribute = [&](std::string_view name, std::string_view value) {
+        tag += ' ';
+        tag += name;
+        tag += "=\"";
+        tag += value;
+        tag += '"';
+    };
     if (!current.startTag.empty()) {
         thread_local std::vector<Attribute> attrs;
         parseAttributes(current.startTag, attrs);
@@ -190,13 +211,13 @@ std::string OoxmlWorkbook::cellStartTag(const CellXml &current, int row, int col
             // The value's type and metadata go with the old value; style and the rest stay.
             if (a.name == "r" || a.name == "t" || a.name == "cm" || a.name == "vm")
                 continue;
-            tag += " " + std::string(a.name) + "=\"" + std::string(a.value) + "\"";
+            attribute(a.name, a.value);
         }
     } else if (current.style != 0) { // a new cell with its row's or column's format
-        tag += " s=\"" + std::to_string(current.style) + "\"";
+        attribute("s", std::to_string(current.style));
     }
     if (!type.empty())
-        tag += " t=\"" + std::string(type) + "\"";
+        attribute("t", type);
     return tag;
 }
 
@@ -244,6 +265,7 @@ void OoxmlWorkbook::setCellRichText(int sheet, int row, int column, const RichTe
 void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &input, bool formula, const RichText *rich)
 {
     ensureOpen();
+    m_lastString.sheet = -1;
     Worksheet &ws = writableWorksheet(sheet, row, column);
     const std::string old(ws.cellXml(row, column)); // a copy: the overlay may move it
     CellXml cur;
@@ -289,6 +311,7 @@ void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &inp
         return x;
     };
     std::string xml;
+    bool plainString = false; // written as a shared string that reads back as `text`
     SharedStrings &sst = sharedStrings();
     std::optional<double> number;
     char digits[text::kNumberTextMax];
@@ -312,7 +335,8 @@ void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &inp
             xml = cellStartTag(cur, row, column, {}, p) + "/>"; // keeps its format, loses its value
     } else if (header || styles().isText(cur.style)) {
         // A string with runs is a new entry: others that used the old one keep it.
-        const std::size_t index = rich && rich->text == text ? sst.appendRich(text, richItemXml(*rich)) : sst.indexFor(text);
+        plainString = !(rich && rich->text == text);
+        const std::size_t index = plainString ? sst.indexFor(text) : sst.appendRich(text, richItemXml(*rich));
         sst.addReferences(1);
         xml = element("s", "v", std::to_string(index));
     } else if (exists && cur.type == "b" && !cur.hasFormula
@@ -326,13 +350,23 @@ void OoxmlWorkbook::writeCell(int sheet, int row, int column, const QString &inp
         xml = element({}, "v", std::string_view(digits, text::numberTextTo(*number, digits)));
     } else {
         // A string with runs is a new entry: others that used the old one keep it.
-        const std::size_t index = rich && rich->text == text ? sst.appendRich(text, richItemXml(*rich)) : sst.indexFor(text);
+        plainString = !(rich && rich->text == text);
+        const std::size_t index = plainString ? sst.indexFor(text) : sst.appendRich(text, richItemXml(*rich));
         sst.addReferences(1);
         xml = element("s", "v", std::to_string(index));
     }
     if (exists && sharedIndex(cur))
         sst.addReferences(-1);
     forgetFormula(sheet, row, column, cur);
+    // The entry holds the text as UTF-8, which gives back any text but one with a lone
+    // surrogate; such texts are read back the long way.
+    if (plainString && std::none_of(text.constBegin(), text.constEnd(), [](QChar c) { return c.isSurrogate(); })) {
+        m_lastString.sheet = sheet;
+        m_lastString.row = row;
+        m_lastString.column = column;
+        m_lastString.xml.assign(xml); // in the same buffer from one write to the next
+        m_lastString.text = text;
+    }
     ws.setCellXml(row, column, std::move(xml));
 }
 

@@ -20,6 +20,7 @@ void OoxmlWorkbook::load()
 {
     m_sheets.clear();
     m_sharedStrings.reset();
+    m_lastString = WrittenString();
     m_styles.reset();
     m_dropCalcChain = m_fullCalcOnLoad = m_activationPending = false;
     m_columnRenames.clear();
@@ -246,6 +247,7 @@ void OoxmlWorkbook::forgetLoaded()
     // The file on disk is the new truth. It is read again only when the workbook is used
     // again (ensureOpen), so a save before closing costs no second read.
     m_package.reset();
+    m_lastString = WrittenString();
     for (SheetInfo &sheet : m_sheets) {
         sheet.worksheet.reset();
         sheet.tables.reset();

@@ -115,6 +115,15 @@ private:
     std::string m_sharedStringsPart, m_stylesPart, m_calcChainPart, m_calcChainRelId;
     bool m_sharedStringsRelated = false; // the workbook names m_sharedStringsPart
     std::unique_ptr<SharedStrings> m_sharedStrings;
+    // The cell the last write made a shared string, its element and the text it reads as: a
+    // replace run reads every written cell back at once, which then needs no parsing.
+    struct WrittenString
+    {
+        int sheet = -1, row = 0, column = 0;
+        std::string xml;
+        QString text;
+    };
+    WrittenString m_lastString;
     std::unique_ptr<Styles> m_styles;
     struct PendingRename
     {

@@ -119,7 +119,8 @@ std::optional<double> parseStoredNumber(std::string_view s)
 
 std::optional<double> numberFromOwnText(const QString &text)
 {
-    if (text.isEmpty() || text.size() > 40)
+    // Own number texts start with '-' or a digit: most written texts are refused here.
+    if (text.isEmpty() || text.size() > 40 || !(text.front() == u'-' || (text.front() >= u'0' && text.front() <= u'9')))
         return std::nullopt;
     const QByteArray bytes = text.toLatin1();
     double v = 0;

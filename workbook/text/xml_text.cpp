@@ -128,6 +128,21 @@ QString unescapeCellText(const QString &text)
 
 std::string escapeCellText(const QString &text, bool forAttribute)
 {
+    // ASCII without control characters or "_x", most texts, needs only its XML escapes.
+    const QChar *d = text.constData();
+    const int n = text.size();
+    int plain = 0;
+    for (; plain < n; ++plain) {
+        const ushort u = d[plain].unicode();
+        if (u >= 0x80 || (u < 0x20 && u != 0x9 && u != 0xA) || (u == '_' && plain + 1 < n && d[plain + 1] == QLatin1Char('x')))
+            break;
+    }
+    if (plain == n) {
+        std::string ascii(std::size_t(n), '\0');
+        for (int i = 0; i < n; ++i)
+            ascii[std::size_t(i)] = char(d[i].unicode());
+        return escapeXml(ascii, forAttribute);
+    }
     QString s;
     s.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
