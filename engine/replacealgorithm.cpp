@@ -97,7 +97,7 @@ public:
             recordFailedWrite(m_result, m_driver);
             return false;
         }
-        m_changed.insert((qint64(sheet) << 40) | cellKey(row, column));
+        m_changed.push_back((qint64(sheet) << 40) | cellKey(row, column));
         return true;
     }
     bool writeRich(int sheet, int row, int column, const wb::RichText &text)
@@ -106,15 +106,21 @@ public:
             recordFailedWrite(m_result, m_driver);
             return false;
         }
-        m_changed.insert((qint64(sheet) << 40) | cellKey(row, column));
+        m_changed.push_back((qint64(sheet) << 40) | cellKey(row, column));
         return true;
     }
-    int changedCount() const { return m_changed.size(); }
+    // Distinct cells: a cell written twice (a chain of pairs) counts once.
+    int changedCount()
+    {
+        std::sort(m_changed.begin(), m_changed.end());
+        m_changed.erase(std::unique(m_changed.begin(), m_changed.end()), m_changed.end());
+        return int(m_changed.size());
+    }
 
 private:
     ExcelDriver &m_driver;
     ReplaceResult &m_result;
-    QSet<qint64> m_changed;
+    std::vector<qint64> m_changed; // a set's node per written cell cost more than the write
     ChangeLog *m_changes;
     QStringList m_sheetNames;
     int m_loggedSheet = -1;

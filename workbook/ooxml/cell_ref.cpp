@@ -3,6 +3,7 @@
 #include "../workbook.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace wb::ooxml {
 
@@ -57,7 +58,17 @@ std::string columnLetters(int column)
 
 std::string cellRef(int row, int column)
 {
-    return columnLetters(column) + std::to_string(row);
+    // Built in place: every written cell names itself.
+    char letters[8];
+    int n = 0;
+    for (; column > 0 && n < 8; column = (column - 1) / 26)
+        letters[n++] = char('A' + (column - 1) % 26);
+    char buf[24];
+    int k = 0;
+    while (n > 0)
+        buf[k++] = letters[--n];
+    k = int(std::to_chars(buf + k, buf + sizeof buf, row).ptr - buf);
+    return std::string(buf, std::size_t(k));
 }
 
 void RefBox::add(int row, int column)

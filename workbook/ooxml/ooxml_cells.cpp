@@ -18,11 +18,18 @@ namespace {
 
 QString utf8(const std::string &s)
 {
-    // ASCII, most cell texts, widens faster than it decodes.
-    for (const char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
+    // ASCII, most cell texts, is widened in the same pass that checks it.
+    if (s.empty())
+        return QString::fromUtf8(s.data(), 0);
+    QString out(int(s.size()), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80)
             return QString::fromUtf8(s.data(), int(s.size()));
-    return QString::fromLatin1(s.data(), int(s.size()));
+        d[i] = QChar(c);
+    }
+    return out;
 }
 
 std::string_view trimmed(std::string_view v)

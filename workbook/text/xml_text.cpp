@@ -165,6 +165,9 @@ std::string escapeCellText(const QString &text, bool forAttribute)
 
 std::string escapeXml(std::string_view in, bool forAttribute)
 {
+    // Most texts hold nothing to escape: one scan, one copy.
+    if (std::none_of(in.begin(), in.end(), [](char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\n' || c == '\t'; }))
+        return std::string(in);
     std::string out;
     out.reserve(in.size() + 16);
     for (char c : in) {
