@@ -6,12 +6,16 @@
 #include "changelog.h"
 #include "platform/open_elsewhere.h"
 #include "replacealgorithm.h"
+#include "platform/os.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QDir>
+#include <future>
+#include <memory>
 #include <new>
+#include <system_error>
 
 namespace {
 const int repPointerTypeId = qRegisterMetaType<Rep *>("Rep*");
@@ -78,6 +82,16 @@ RepOutcome Rep::work()
         return outcome;
     }
 
+    // Thousands of pairs make a matcher worth building on a second core while the workbook
+    // opens (regular expressions are checked on the open workbook first).
+    std::future<std::unique_ptr<PairMatcher>> early;
+    if (m_matchByContent && !m_options.regex && m_pairs.size() >= 1000 && wb::platform::usableCores() > 1) {
+        try {
+            early = std::async(std::launch::async, [this] { return std::make_unique<PairMatcher>(m_pairs, m_options); });
+        } catch (const std::system_error &) {
+            // no thread to be had: the matcher is built in turn
+        }
+    }
     ExcelDriver driver;
     driver.setVisible(false);
     if (!driver.open(m_workbookPath, QString())) {
@@ -126,7 +140,8 @@ RepOutcome Rep::work()
                                       QCoreApplication::translate("Rep", "pair %1: an empty find text never matches part of a cell; ignored")
                                           .arg(pair + 1));
     }
-    const ReplaceResult result = m_matchByContent ? replaceByContent(driver, m_pairs, m_options, changes.get())
+    const std::unique_ptr<PairMatcher> matcher = early.valid() ? early.get() : nullptr;
+    const ReplaceResult result = m_matchByContent ? replaceByContent(driver, m_pairs, m_options, changes.get(), matcher.get())
                                                   : replaceByPosition(driver, m_pairs, m_options, changes.get());
     if (!result.error.isEmpty()) {
         outcome.status = RepOutcome::Status::Failed;

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -292,11 +293,12 @@ void replacePartsOnSheet(ExcelDriver &driver, int sheet, const PairMatcher &matc
 } // namespace
 
 ReplaceResult replaceByContent(ExcelDriver &driver, const QVector<ReplacePair> &pairs, const ReplaceOptions &options,
-                               ChangeLog *changes)
+                               ChangeLog *changes, const PairMatcher *prebuilt)
 {
     ReplaceResult result;
     CellWriter writer(driver, result, changes);
-    const PairMatcher matcher(pairs, options);
+    std::optional<PairMatcher> own;
+    const PairMatcher &matcher = prebuilt ? *prebuilt : own.emplace(pairs, options);
     for (const int sheet : sheetsInScope(driver, options)) {
         if (options.partOfCell)
             replacePartsOnSheet(driver, sheet, matcher, writer, result);

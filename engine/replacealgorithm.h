@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+class PairMatcher;
+
 class ChangeLog;
 class ExcelDriver;
 
@@ -27,8 +29,10 @@ struct ReplaceResult
 // passed PairMatcher::check.
 // With a change log, every written cell (its text before and after), every refused write and
 // every skipped formula cell is recorded in it; without one nothing is gathered.
+// matcher: one already built from these pairs and options, or null to build it here.
 ReplaceResult replaceByContent(ExcelDriver &driver, const QVector<ReplacePair> &pairs,
-                               const ReplaceOptions &options = ReplaceOptions(), ChangeLog *changes = nullptr);
+                               const ReplaceOptions &options = ReplaceOptions(), ChangeLog *changes = nullptr,
+                               const PairMatcher *matcher = nullptr);
 
 // Position mode: each pair's first text names the cell (or range) that gets its second text,
 // on the active sheet or, with the workbook scope, on every worksheet; "Sheet2!B3" and
