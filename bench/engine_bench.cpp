@@ -96,6 +96,7 @@ std::string zlibDeflate(const std::string &data, uint32_t &crc)
 // and the archive written through the same atomic save. No XML is looked at.
 int floorDirRun(const std::string &codec, const QString &inDir, const QString &refDir, const QString &outDir)
 {
+    const auto prep = Clock::now();
     wb::zip::setDeflateThreads(1);
     struct Book { QString in, out; std::vector<std::pair<std::string, std::string>> parts; };
     std::vector<Book> books;
@@ -113,6 +114,7 @@ int floorDirRun(const std::string &codec, const QString &inDir, const QString &r
         books.push_back(std::move(b));
     }
     std::size_t sheetBytes = 0, changedBytes = 0, packedBytes = 0;
+    const double prepMs = msSince(prep);
     const auto t0 = Clock::now();
     for (const Book &b : books) {
         wb::zip::Archive zip(b.in, readAll(b.in));
@@ -150,8 +152,8 @@ int floorDirRun(const std::string &codec, const QString &inDir, const QString &r
             w.finish(zip.comment());
         });
     }
-    std::printf("floor_ms %.1f\nworkbooks %zu\nsheet_xml_bytes %zu\nchanged_bytes %zu\ndeflated_bytes %zu\npeak_kib %ld\n",
-                msSince(t0), books.size(), sheetBytes, changedBytes, packedBytes, peakKiB());
+    std::printf("floor_ms %.1f\nprep_ms %.1f\nworkbooks %zu\nsheet_xml_bytes %zu\nchanged_bytes %zu\ndeflated_bytes %zu\npeak_kib %ld\n",
+                msSince(t0), prepMs, books.size(), sheetBytes, changedBytes, packedBytes, peakKiB());
     return 0;
 }
 

@@ -6,9 +6,10 @@
 # The floor (bench_engine floor-dir, under taskset -c 0) reads each workbook, inflates every
 # entry and deflates the parts the tool changes, with no parsing at all; once with zlib
 # (level 6, one piece: what a single-core tool does) and once with the engine's own codec
-# (libdeflate on one core, the stricter figure). Its time is the timed part of its process
-# only. The tool runs on two cores (taskset -c 0,1) and on one (taskset -c 0), timed as a
-# whole process. Every measurement is repeated RUNS times (default 5), interleaved, and the
+# (libdeflate on one core, the stricter figure). Both are timed as whole processes, as a user
+# waits for them: the floor's process from its start to its exit, less the preparation it
+# times itself (reading the tool's result to learn what to deflate); the tool on two cores
+# (taskset -c 0,1) and on one (taskset -c 0). Every measurement is repeated RUNS times (default 5), interleaved, and the
 # medians are compared. Copies of the workbooks are dated an hour back: a workbook written
 # within the last seconds is hashed before it is replaced, which no user's workbook is.
 #   BENCH_BUILD_DIR  build folder (default build-bench)
@@ -74,14 +75,18 @@ run_cli() {
     local t1=$EPOCHREALTIME
     echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }') $(cat "$work/time")"
 }
-# run_floor CODEC WORKLOAD: prints "seconds peak_kib sheet_xml_bytes deflated_bytes".
+# run_floor CODEC WORKLOAD: prints "seconds peak_kib sheet_xml_bytes deflated_bytes section_seconds":
+# the whole process less its preparation, and the timed section alone.
 run_floor() {
     rm -f "$work/$2/out"/*
     sync
+    local t0=$EPOCHREALTIME
     taskset -c 0 "$engine" floor-dir "$1" "$work/$2/in" "$work/$2/ref" "$work/$2/out" > "$work/floor" ||
         { echo "failed: floor $1 on $2" >&2; exit 1; }
-    awk '/^floor_ms/ { t = $2 / 1000 } /^peak_kib/ { p = $2 } /^sheet_xml_bytes/ { x = $2 } /^deflated_bytes/ { d = $2 }
-         END { printf "%.4f %d %d %d\n", t, p, x, d }' "$work/floor"
+    local t1=$EPOCHREALTIME
+    awk -v a="$t0" -v b="$t1" '/^floor_ms/ { t = $2 / 1000 } /^prep_ms/ { q = $2 / 1000 } /^peak_kib/ { p = $2 }
+         /^sheet_xml_bytes/ { x = $2 } /^deflated_bytes/ { d = $2 }
+         END { printf "%.4f %d %d %d %.4f\n", b - a - q, p, x, d, t }' "$work/floor"
 }
 
 results="$work/results"
@@ -128,16 +133,17 @@ echo "velmoexcel-cli against the single-core floor: medians of $runs interleaved
 echo "floors on core 0, the tool on cores 0,1 and on core 0 alone)"
 for w in "${workloads[@]}"; do
     zlib=$(col "$w" zlib 3 | median); lib=$(col "$w" libdeflate 3 | median)
+    zsec=$(col "$w" zlib 7 | median); lsec=$(col "$w" libdeflate 7 | median)
     two=$(col "$w" cli2 3 | median); one=$(col "$w" cli1 3 | median)
     peak=$(col "$w" cli2 4 | sort -n | tail -1); xml=$(col "$w" zlib 5 | head -1)
     zbytes=$(col "$w" zlib 6 | head -1); lbytes=$(col "$w" libdeflate 6 | head -1)
     read -r _ same cbytes < <(grep "^$w " "$work/check")
     b2=""; b1=""
     if [ -n "$base" ]; then b2=$(col "$w" base2 3 | median); b1=$(col "$w" base1 3 | median); fi
-    awk -v t="${title[$w]}" -v z="$zlib" -v l="$lib" -v two="$two" -v one="$one" -v p="$peak" -v x="$xml" \
+    awk -v t="${title[$w]}" -v z="$zlib" -v l="$lib" -v zs="$zsec" -v ls="$lsec" -v two="$two" -v one="$one" -v p="$peak" -v x="$xml" \
         -v zb="$zbytes" -v lb="$lbytes" -v cb="$cbytes" -v same="$same" -v b2="$b2" -v b1="$b1" -v rev="${rev:-}" 'BEGIN {
       printf "%s\n", t
-      printf "  floor: zlib %.3f s, libdeflate %.3f s\n", z, l
+      printf "  floor, whole process: zlib %.3f s, libdeflate %.3f s (timed section alone %.3f and %.3f s)\n", z, l, zs, ls
       printf "  cli, 2 cores: %.3f s = %.2f of the zlib floor, %.2f of the libdeflate floor\n", two, two / z, two / l
       printf "  cli, 1 core:  %.3f s = %.2f of the zlib floor, %.2f of the libdeflate floor\n", one, one / z, one / l
       if (b2 != "")
