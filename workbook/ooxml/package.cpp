@@ -3,13 +3,12 @@
 #include "xml_scan.h"
 #include "../file_error.h"
 #include "../platform/os.h"
+#include "../side_thread.h"
 #include "../zip/deflate_codec.h"
 #include "../zip/zip_writer.h"
 
 #include <QUrl>
 #include <exception>
-#include <system_error>
-#include <thread>
 
 namespace wb::ooxml {
 
@@ -267,33 +266,21 @@ void Package::save(QIODevice &out, const QString &displayPath) const
     };
     if (biggest) {
         others -= m_written.at(*biggest).size();
-        std::thread helper;
         std::exception_ptr helperFailure;
-        // A few kilobytes deflate in less time than a thread takes to start.
-        if (others >= (64u << 10) && platform::usableCores() > 1) {
+        const auto deflateOthersAside = [&] {
             try {
-                helper = std::thread([&] {
-                    try {
-                        deflateOthers();
-                    } catch (...) {
-                        helperFailure = std::current_exception();
-                    }
-                });
-            } catch (const std::system_error &) {
-                // no thread: all of them here
-            }
-        }
-        try {
-            deflate(*biggest);
-            if (!helper.joinable())
                 deflateOthers();
-        } catch (...) {
-            if (helper.joinable())
-                helper.join();
-            throw;
-        }
-        if (helper.joinable())
-            helper.join();
+            } catch (...) {
+                helperFailure = std::current_exception();
+            }
+        };
+        // A few kilobytes deflate in less time than a thread takes to start.
+        const bool aside = others >= (64u << 10) && platform::usableCores() > 1;
+        SideThread helper = aside ? SideThread(deflateOthersAside) : SideThread();
+        deflate(*biggest);
+        if (!helper.started())
+            deflateOthers();
+        helper.join();
         if (helperFailure)
             std::rethrow_exception(helperFailure);
     }

@@ -4,11 +4,10 @@
 #include "../file_error.h"
 #include "../workbook.h"
 #include "../platform/os.h"
+#include "../side_thread.h"
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 namespace wb::ooxml {
 
@@ -428,21 +427,9 @@ void SheetIndex::build(std::string_view xml, const QString &path, const std::str
                     secondOk = false;
                 }
             };
-            std::thread helper;
-            try {
-                helper = std::thread(scanSecond);
-            } catch (const std::system_error &) {
-                // no thread: the first scan does it all
-            }
-            try {
-                scanTable(xml, path, part, first, helper.joinable() ? split : std::string_view::npos);
-            } catch (...) {
-                if (helper.joinable())
-                    helper.join();
-                throw;
-            }
-            if (helper.joinable())
-                helper.join();
+            SideThread helper(scanSecond); // without a thread the first scan does it all
+            scanTable(xml, path, part, first, helper.started() ? split : std::string_view::npos);
+            helper.join();
             if (first.stopped) {
                 if (secondOk && rows2.front().row > first.lastRow) {
                     const uint32_t base = uint32_t(cells.size());
