@@ -10,3 +10,5 @@ for tool in gcc g++ c++ cpp gcc-ar gcc-nm gcc-ranlib gcov; do
     fi
 done
 case ":$PATH:" in *":$WIN_TOOL_DIR:"*) ;; *) export PATH="$WIN_TOOL_DIR:$PATH" ;; esac
+# A Unix path as Windows programs under Wine name it (Wine maps / to drive Z:).
+winpath() { echo "Z:${1//\//\\}"; }

@@ -14,7 +14,6 @@ build=$(cd "$1" && pwd)
 shift
 export VELMO_WINDOWS_DEPS="${VELMO_WINDOWS_DEPS:-$("$HERE/build-deps.sh" --cached | tail -n1)}"
 export WINEPREFIX="${WINEPREFIX:-$WIN_CACHE_ROOT/wine-prefix}"
-winpath() { echo "Z:${1//\//\\}"; }
 
 # One Wine server and its services, started apart from the suites: a service started by a suite
 # would hold the suite's output open and CTest would wait for it.

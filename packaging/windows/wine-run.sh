@@ -11,7 +11,6 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}" # no Mono or Gecko prompts
 # Wine hands arguments over in the locale's encoding: without UTF-8, Chinese names arrive broken.
 locale charmap 2>/dev/null | grep -qi 'utf-8' || export LC_ALL=C.UTF-8
-winpath() { echo "Z:${1//\//\\}"; }
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++ -print-libgcc-file-name)")
 export WINEPATH="$(winpath "$deps/qt/bin");$(winpath "$deps/bin");$(winpath "$gcc_dir");$(winpath /usr/x86_64-w64-mingw32/lib)"
 export QT_PLUGIN_PATH="$(winpath "$deps/qt/plugins")"

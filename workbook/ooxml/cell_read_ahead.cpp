@@ -15,13 +15,9 @@ bool CellReadAhead::worthIt(std::size_t storedCells)
 
 CellReadAhead::CellReadAhead(std::string_view sheetXml, const SheetIndex &index, const RefBox &box,
                              const Styles &styles, bool date1904)
-    : m_xml(sheetXml), m_index(index), m_box(box), m_styles(styles), m_date1904(date1904)
+    : m_xml(sheetXml), m_index(index), m_box(box), m_styles(styles), m_date1904(date1904),
+      m_thread([this] { produce(); }) // without a thread the reader parses every cell itself
 {
-    try {
-        m_thread = std::thread([this] { produce(); });
-    } catch (const std::system_error &) {
-        // no thread to be had: the reader parses every cell itself
-    }
 }
 
 CellReadAhead::~CellReadAhead()
@@ -31,8 +27,7 @@ CellReadAhead::~CellReadAhead()
         m_stop = true;
     }
     m_changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.join();
 }
 
 void CellReadAhead::produce()

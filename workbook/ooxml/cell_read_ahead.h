@@ -2,6 +2,7 @@
 
 #include "cell_xml.h"
 #include "sheet_index.h"
+#include "../side_thread.h"
 
 #include <QString>
 #include <atomic>
@@ -10,7 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace wb::ooxml {
@@ -73,7 +73,7 @@ private:
     bool m_stop = false;
     std::size_t m_at = 0; // the reader's position in the chunk m_consumed
     std::atomic<std::size_t> m_readerAt{0}; // the element the reader asked for last
-    std::thread m_thread;
+    SideThread m_thread; // last: started once the rest is set up
 };
 
 } // namespace wb::ooxml

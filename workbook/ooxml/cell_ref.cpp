@@ -45,29 +45,34 @@ bool parseCellRef(std::string_view ref, int &row, int &column)
     return r >= 1 && r <= kMaxRows;
 }
 
+namespace {
+
+// The column's letters written at out (room for 8), their count returned.
+int columnLettersTo(int column, char *out)
+{
+    char reversed[8];
+    int n = 0;
+    for (; column > 0 && n < 8; column = (column - 1) / 26)
+        reversed[n++] = char('A' + (column - 1) % 26);
+    for (int i = 0; i < n; ++i)
+        out[i] = reversed[n - 1 - i];
+    return n;
+}
+
+} // namespace
+
 std::string columnLetters(int column)
 {
-    std::string s;
-    while (column > 0) {
-        const int m = (column - 1) % 26;
-        s.insert(s.begin(), char('A' + m));
-        column = (column - 1) / 26;
-    }
-    return s;
+    char letters[8];
+    return std::string(letters, std::size_t(columnLettersTo(column, letters)));
 }
 
 std::string cellRef(int row, int column)
 {
     // Built in place: every written cell names itself.
-    char letters[8];
-    int n = 0;
-    for (; column > 0 && n < 8; column = (column - 1) / 26)
-        letters[n++] = char('A' + (column - 1) % 26);
     char buf[24];
-    int k = 0;
-    while (n > 0)
-        buf[k++] = letters[--n];
-    k = int(std::to_chars(buf + k, buf + sizeof buf, row).ptr - buf);
+    const int letters = columnLettersTo(column, buf);
+    const int k = int(std::to_chars(buf + letters, buf + sizeof buf, row).ptr - buf);
     return std::string(buf, std::size_t(k));
 }
 
